@@ -27,6 +27,15 @@ public:
         }
         curl_easy_cleanup(easy);
     }
+    std::size_t CloseAll() {
+        std::vector<CURL*> idle;
+        {
+            std::lock_guard lock(mutex_);
+            idle.swap(handles_);
+        }
+        for (CURL* easy : idle) curl_easy_cleanup(easy);
+        return idle.size();
+    }
 
 private:
     std::mutex mutex_;
@@ -50,5 +59,7 @@ PooledEasyHandle AcquireEasyHandle(bool cookieEngine, bool& fresh) {
     if (fresh) easy = curl_easy_init();
     return PooledEasyHandle(easy, PooledEasyHandleDeleter{cookieEngine});
 }
+
+std::size_t ReleaseIdleEasyHandles() { return Pool(true).CloseAll() + Pool(false).CloseAll(); }
 
 }  // namespace seo

@@ -4,6 +4,7 @@
 // one request at a time, which keeps connection reuse safe from many threads.
 #include <curl/curl.h>
 
+#include <cstddef>
 #include <memory>
 
 namespace seo {
@@ -21,5 +22,9 @@ using PooledEasyHandle = std::unique_ptr<CURL, PooledEasyHandleDeleter>;
 // so its cookie engine is still to be switched on (once: each switch adds to the handle's list).
 // Null when libcurl cannot give one.
 PooledEasyHandle AcquireEasyHandle(bool cookieEngine, bool& fresh);
+
+// Closes every idle handle with its connections; handles in use are not touched. Returns how
+// many were closed.
+std::size_t ReleaseIdleEasyHandles();
 
 }  // namespace seo

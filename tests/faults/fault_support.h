@@ -41,6 +41,9 @@ Files ThreeFiles();
 
 // Resident memory in bytes after handing freed memory back to the system.
 std::size_t ResidentBytes();
+// Bytes the allocator has handed out and not yet got back, over all its arenas. Unlike resident
+// memory it does not move with what the allocator keeps cached or with pages the system reclaims.
+std::size_t AllocatedBytes();
 // Open descriptors of this process.
 int OpenDescriptors();
 // Whether this build runs under a sanitizer (its memory figures then mean little).

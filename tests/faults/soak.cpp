@@ -1,7 +1,12 @@
 // The soak: one process runs 2,000 generation runs and 20 batches of 100 files against the
-// stand-in service, then compares its resident memory and open descriptors with what they
-// were after a warm-up. Exits 0 when memory grew by less than 5 % and no descriptor leaked;
-// in the address-sanitizer build LeakSanitizer checks the process at its exit as well.
+// stand-in service, twice over after a warm-up, and compares what it holds after each round.
+// A leak in either flow grows with the work, so the second round would hold more than the first:
+//  - memory as the allocator's bytes in use (not resident memory, which moves with what the
+//    allocator caches and what the system reclaims), within a margin no leak of the flows'
+//    own objects could stay under across thousands of runs;
+//  - open descriptors, exactly, once the idle request handles, which keep their connections
+//    open for the next request, have been closed (their sockets are counted and said apart).
+// In the address-sanitizer build LeakSanitizer checks the process at its exit as well.
 //   soak [generation runs] [batches] [files per batch]
 #include <cstdio>
 #include <filesystem>
@@ -12,13 +17,15 @@
 #include "fault_support.h"
 #include "generation/process_limits.h"
 #include "generation/service_protocol.h"
+#include "http/easy_handle_pool.h"
 #include "support/service_process.h"
 
 namespace seo::faults {
 namespace {
 
-// Two pools of at most 32 idle request handles, each with its wake-up pair and a connection.
-constexpr int kPooledSockets = 2 * 32 * 3;
+// Two thousand generation runs leaking 32 bytes each would hold 62.5 KiB more; rounds without
+// a leak differ by a few KiB.
+constexpr std::size_t kMemoryMargin = std::size_t{64} << 10;
 
 struct Descriptors {
     int total = 0;
@@ -71,6 +78,30 @@ bool Work(const Text& endpoint, int runs, int batches, int filesPerBatch) {
     return true;
 }
 
+struct Holdings {
+    std::size_t allocated = 0;
+    Descriptors descriptors;
+    Descriptors pooled;  // what the idle request handles held until they were closed
+    std::size_t pooledHandles = 0;
+};
+
+Holdings Measure() {
+    Holdings held;
+    const Descriptors withPool = CountDescriptors();
+    held.pooledHandles = ReleaseIdleEasyHandles();
+    held.descriptors = CountDescriptors();
+    held.pooled = {withPool.total - held.descriptors.total, withPool.sockets - held.descriptors.sockets};
+    held.allocated = AllocatedBytes();
+    return held;
+}
+
+void Print(const char* when, const Holdings& held) {
+    std::printf("soak: %-12s %9.3f MiB allocated, %d descriptors (%d sockets); the %zu idle request handles "
+                "closed before counting held %d sockets\n",
+                when, held.allocated / 1048576.0, held.descriptors.total, held.descriptors.sockets,
+                held.pooledHandles, held.pooled.sockets);
+}
+
 int Soak(int runs, int batches, int filesPerBatch) {
     PrepareProcess();  // as the program does at start-up
     service_test::ServiceProcess service;
@@ -79,37 +110,32 @@ int Soak(int runs, int batches, int filesPerBatch) {
         return EXIT_FAILURE;
     }
     const Text endpoint = ServiceEndpointFor("127.0.0.1:" + std::to_string(service.Port()));
+    std::printf("soak: %d generation runs and %d batches of %d files a round\n", runs, batches, filesPerBatch);
 
     // Warm-up: the first engines, the handle pools filled by a batch's width, the allocator's
-    // arenas of a hundred threads, which keep growing for about ten batches before they settle.
+    // arenas of a hundred threads.
     if (!Work(endpoint, runs / 4, (batches + 1) / 2, filesPerBatch)) return EXIT_FAILURE;
-    const std::size_t memoryBefore = ResidentBytes();
-    const Descriptors descriptorsBefore = CountDescriptors();
-
+    Print("warm-up", Measure());
     if (!Work(endpoint, runs, batches, filesPerBatch)) return EXIT_FAILURE;
-    const std::size_t memoryAfter = ResidentBytes();
-    const Descriptors descriptorsAfter = CountDescriptors();
-
-    const double growth = 100.0 * (static_cast<double>(memoryAfter) - static_cast<double>(memoryBefore)) /
-                          static_cast<double>(memoryBefore);
-    std::printf("soak: %d generation runs, %d batches of %d files\n", runs, batches, filesPerBatch);
-    std::printf("soak: resident memory %.1f MiB after warm-up, %.1f MiB after the soak (%+.2f %%)\n",
-                memoryBefore / 1048576.0, memoryAfter / 1048576.0, growth);
-    std::printf("soak: open descriptors %d (%d sockets) after warm-up, %d (%d sockets) after the soak\n",
-                descriptorsBefore.total, descriptorsBefore.sockets, descriptorsAfter.total, descriptorsAfter.sockets);
+    const Holdings first = Measure();
+    Print("first round", first);
+    if (!Work(endpoint, runs, batches, filesPerBatch)) return EXIT_FAILURE;
+    const Holdings second = Measure();
+    Print("second round", second);
 
     bool ok = true;
-    if (growth >= 5.0 && !UnderSanitizer()) {
-        std::fprintf(stderr, "soak: resident memory grew by 5 %% or more\n");
+    const double growth = static_cast<double>(second.allocated) - static_cast<double>(first.allocated);
+    std::printf("soak: the second round holds %+.1f KiB more than the first\n", growth / 1024.0);
+    // Under a sanitizer the allocator is its own; LeakSanitizer does this job there.
+    if (!UnderSanitizer() && second.allocated > first.allocated + kMemoryMargin) {
+        std::fprintf(stderr, "soak: memory leaked: the second round holds %.1f KiB more than the first\n",
+                     growth / 1024.0);
         ok = false;
     }
-    // Files, pipes and event descriptors must come back exactly. Sockets vary with how many
-    // idle request handles still hold a connection (at most kPooledSockets); a leak grows
-    // with the work, by thousands here.
-    const int otherBefore = descriptorsBefore.total - descriptorsBefore.sockets;
-    const int otherAfter = descriptorsAfter.total - descriptorsAfter.sockets;
-    if (otherAfter != otherBefore || descriptorsAfter.sockets > descriptorsBefore.sockets + kPooledSockets) {
-        std::fprintf(stderr, "soak: descriptors leaked\n");
+    if (second.descriptors.total != first.descriptors.total || second.descriptors.sockets != first.descriptors.sockets) {
+        std::fprintf(stderr, "soak: descriptors leaked: %d (%d sockets) after the first round, %d (%d sockets) after the second\n",
+                     first.descriptors.total, first.descriptors.sockets, second.descriptors.total,
+                     second.descriptors.sockets);
         ok = false;
     }
     return ok ? EXIT_SUCCESS : EXIT_FAILURE;
