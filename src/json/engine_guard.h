@@ -1,6 +1,6 @@
 #pragma once
-// The limits an engine instance enforces from inside: its memory, the time of the call in
-// progress and the native stack of the thread that runs it. Used by script_engine.cpp and
+// The limits an engine instance enforces from inside: its memory, the processor time of the
+// call in progress and the native stack of the thread that runs it. Used by script_engine.cpp and
 // by the engine's configuration hooks; nothing else includes it.
 #include <chrono>
 #include <cstddef>
@@ -18,7 +18,7 @@ struct EngineGuard {
     // on a deep stack adds up to minutes. Large ones, as a native loop builds its result,
     // are still refused.
     bool stopReported = false;
-    std::chrono::steady_clock::time_point deadline{};
+    std::chrono::nanoseconds deadline{};  // on the thread's processor-time clock
     unsigned clockCountdown = 0;
 
     // What stopped the call in progress; cleared when the next call is armed.

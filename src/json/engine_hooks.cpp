@@ -9,6 +9,7 @@
 
 #include "duktape.h"
 #include "json/engine_guard.h"
+#include "json/thread_cpu_time.h"
 
 namespace seo::detail {
 namespace {
@@ -68,7 +69,7 @@ std::size_t& BlockSize(void* block) { return *static_cast<std::size_t*>(block); 
 }  // namespace
 
 void EngineGuard::Arm(std::chrono::milliseconds limit) {
-    deadline = std::chrono::steady_clock::now() + limit;
+    deadline = ThreadCpuTime() + limit;
     deadlineSet = true;
     expired = false;
     stopReported = false;
@@ -84,7 +85,7 @@ void EngineGuard::Disarm() {
 
 bool EngineGuard::DeadlinePassed() {
     if (!deadlineSet) return false;
-    if (!expired && std::chrono::steady_clock::now() >= deadline) expired = true;
+    if (!expired && ThreadCpuTime() >= deadline) expired = true;
     if (expired) timeLimitHit = true;
     return expired;
 }

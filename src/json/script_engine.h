@@ -5,8 +5,9 @@
 //
 // Containment. The instance has no way out: no module loader, no printing, no file, network,
 // process or timer binding, and the engine's own "Duktape" object (finalisers, error hooks)
-// is removed before any code runs. Every AddCode and Eval runs under a time limit, and the
-// instance under a memory cap. Built-ins that loop in native code are stopped as well: the
+// is removed before any code runs. Every AddCode and Eval runs under a limit of the processor
+// time it uses (its thread's clock, so a busy machine never fails a call that does little
+// work), and the instance under a memory cap. Built-ins that loop in native code are stopped as well: the
 // deadline is also checked on every native call, parser recursion and regular-expression
 // backtracking step, and on allocation. A call stopped by a limit fails like any script error.
 //
@@ -43,8 +44,8 @@ namespace seo {
 inline constexpr std::size_t kScriptThreadStackBytes = 2 * 1024 * 1024;
 
 struct ScriptLimits {
-    // Long enough for a 20 MB answer on a slow machine, short enough that a hostile answer
-    // holds its thread only a few seconds.
+    // Processor time. Long enough for a 20 MB answer on a slow machine, short enough that a
+    // hostile answer holds its thread only a few seconds.
     std::chrono::milliseconds timePerCall{3000};
     // Set once the heap exists (a fresh heap takes about 100 KB); a 20 MB answer needs about
     // five times its size while it is decoded.
