@@ -47,6 +47,8 @@ bool PumpingWait(std::optional<std::int32_t> amount, std::int32_t unit) {
     const std::int64_t total =
         due == std::numeric_limits<std::int64_t>::min() ? std::numeric_limits<std::int64_t>::max() : -due;
     const Clock::time_point start = Clock::now();
+    // What is pending is handled even when the thread first runs again after its whole wait.
+    if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents);
     // The timer only wakes the dispatcher; its expiry is what ends a quiet wait.
     QTimer wake;
     wake.setSingleShot(true);

@@ -42,12 +42,14 @@ void Click(seo::MainWindow& window, const char* name) {
     QTest::mouseClick(window.Button(QString::fromUtf8(name)), Qt::LeftButton);
 }
 
-// A child: fifty files imported, the batch started against a slow service, then the window
-// closed and the program ended the way the real one ends, while every worker still waits.
+// A child: fifty files imported, the batch started against a service that never answers, then,
+// once the service has logged every upload, the window closed and the program ended the way the
+// real one ends, while every worker still waits.
 int CloseWhileWorkersWait() {
     const int port = std::atoi(std::getenv("SEO_TEST_SERVICE_PORT"));
     const QString in = QString::fromLocal8Bit(std::getenv("SEO_TEST_INPUT"));
     const QString out = QString::fromLocal8Bit(std::getenv("SEO_TEST_OUTPUT"));
+    const QString log = QString::fromLocal8Bit(std::getenv("SEO_TEST_REQUEST_LOG"));
     RecordingDialogs::Record record;
     for (const QString& name : QDir(in).entryList(QDir::Files)) record.filesToAnswer.append(in + "/" + name);
     record.folderToAnswer = out;
@@ -59,7 +61,8 @@ int CloseWhileWorkersWait() {
     Click(*window, "按钮2");
     Click(*window, "按钮4");
     Click(*window, "按钮3");
-    QTest::qWait(500);  // the workers have sent their uploads and wait for the answers
+    const auto uploadsLogged = [&log] { return ReadFile(log).count('\n') == 50; };
+    if (!QTest::qWaitFor(uploadsLogged, 60000)) return 3;
     window->close();
     std::printf("closed with %lld files imported\n", static_cast<long long>(record.filesToAnswer.size()));
     std::fflush(stdout);
@@ -146,15 +149,17 @@ private slots:
     }
 
     void closingWhileWorkersWaitEndsAtOnce() {
-        seo::service_test::ServiceProcess slow({"--delay-ms", "20000"});
-        QVERIFY(slow.Port() != 0);
-        QTemporaryDir in, out;
+        QTemporaryDir in, out, logs;
+        const QString log = logs.filePath(QStringLiteral("requests.log"));
+        seo::service_test::ServiceProcess silent({"--fault", "hang", "--request-log", log.toStdString()});
+        QVERIFY(silent.Port() != 0);
         for (int i = 0; i < 50; ++i) {
             QFile file(in.filePath(QStringLiteral("f%1.txt").arg(i)));
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write("text");
         }
-        qputenv("SEO_TEST_SERVICE_PORT", QByteArray::number(slow.Port()));
+        qputenv("SEO_TEST_SERVICE_PORT", QByteArray::number(silent.Port()));
+        qputenv("SEO_TEST_REQUEST_LOG", log.toLocal8Bit());
         qputenv("SEO_TEST_INPUT", in.path().toLocal8Bit());
         qputenv("SEO_TEST_OUTPUT", out.path().toLocal8Bit());
         const ChildResult child = RunChild(QStringLiteral("close-while-workers-wait"));

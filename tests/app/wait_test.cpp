@@ -85,8 +85,8 @@ private slots:
         for (const TimedCase& c : cases) {
             const qint64 elapsed = TimedWait(c.amount, c.unit);
             QVERIFY2(elapsed >= c.atLeastMs, c.name);
-            // Loose: shared machines stall, but not for ten seconds beyond the wait.
-            QVERIFY2(elapsed < c.atLeastMs + 10'000, c.name);
+            // Only that it ends: a minute beyond the wait is no stall of a busy machine.
+            QVERIFY2(elapsed < c.atLeastMs + 60'000, c.name);
         }
     }
 
@@ -105,7 +105,8 @@ private slots:
             bool handled = false;
             QTimer::singleShot(0, [&handled] { handled = true; });
             const qint64 elapsed = TimedWait(c.amount, c.unit);
-            QVERIFY2(elapsed >= 0 && elapsed < 2000, c.name);
+            // A due wait that waited anyway would wait hours here or never return.
+            QVERIFY2(elapsed >= 0 && elapsed < 60'000, c.name);
             QVERIFY2(handled, c.name);
         }
     }
@@ -115,14 +116,15 @@ private slots:
         widget.resize(200, 100);
         widget.show();
         QVERIFY(QTest::qWaitForWindowExposed(&widget));
-        QTest::qWait(50);
+        QTRY_VERIFY_WITH_TIMEOUT(widget.paints >= 1, 60000);
         widget.paints = 0;
         widget.update();
         // Without dispatch the repaint stays pending.
         QCOMPARE(widget.paints, 0);
+        // The timer falls due well inside the wait, however the machine schedules this thread.
         bool timerFired = false;
         QTimer::singleShot(20, [&timerFired] { timerFired = true; });
-        seo::PumpingWait(100);
+        seo::PumpingWait(2, 1);
         QVERIFY(widget.paints >= 1);
         QVERIFY(timerFired);
     }

@@ -356,11 +356,16 @@ private slots:
     void screenshotsOfEveryPage() {
         QTRY_VERIFY_WITH_TIMEOUT(loadFinished_->count() >= 1, 60000);
         const char* files[] = {"screenshot-generation.png", "screenshot-usage.png", "screenshot-links.png"};
+        auto* view = window_->findChild<QWebEngineView*>(QStringLiteral("超文本浏览框2"));
         for (int page = 0; page < 3; ++page) {
             Tabs()->setCurrentIndex(page);
-            // The web view paints in its own time once shown.
-            QTest::qWait(page == 2 ? 1500 : 200);
-            const QImage shot = GrabWindow();
+            QImage shot = GrabWindow();
+            if (page == 2) {
+                // The web view paints in its own time once shown: wait until its frame holds the
+                // page's dark heading.
+                const QRect area(view->mapTo(window_.get(), QPoint(0, 0)), view->size());
+                QTRY_VERIFY_WITH_TIMEOUT(HasDarkPixels((shot = GrabWindow()).copy(area)), 60000);
+            }
             QVERIFY(!shot.isNull());
             QVERIFY(shot.save(QString::fromUtf8(files[page])));
         }
@@ -370,10 +375,16 @@ private slots:
 private:
     QTabWidget* Tabs() const { return window_->findChild<QTabWidget*>(QStringLiteral("选择夹1")); }
 
-    QImage GrabWindow() {
-        QCoreApplication::processEvents();
-        QTest::qWait(50);
-        return window_->screen()->grabWindow(window_->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    // The window's widgets rendered now, whatever the screen shows yet.
+    QImage GrabWindow() { return window_->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+    static bool HasDarkPixels(const QImage& image) {
+        for (int y = 0; y < image.height(); y += 2) {
+            for (int x = 0; x < image.width(); x += 2) {
+                if (image.pixelColor(x, y).lightness() < 64) return true;
+            }
+        }
+        return false;
     }
 
     std::unique_ptr<LocalPageServer> server_;

@@ -7,6 +7,7 @@
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -75,12 +77,18 @@ TEST(Lifecycle, StopSignalsEndItCleanly) {
 }
 
 TEST(Lifecycle, StopsWhileAnAnswerIsDelayed) {
-    ServiceProcess service({"--delay-ms", "3600000"});
+    char log[] = "/tmp/content-service-log-XXXXXX";
+    const int logFd = mkstemp(log);
+    ASSERT_GE(logFd, 0);
+    close(logFd);
+    ServiceProcess service({"--delay-ms", "3600000", "--request-log", log});
     ASSERT_GT(service.Port(), 0);
     const int port = service.Port();
     std::thread client([port] { Exchange(port, FormRequest(FormBody("", SignatureOf("")))); });
-    // The log is not needed: the stop must end the wait whether or not it has begun.
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // The request is logged before its answer is delayed: once the line is there, the wait has begun.
+    struct stat logged{};
+    while (stat(log, &logged) == 0 && logged.st_size == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::remove(log);
     const int status = service.StopWith(SIGTERM);
     client.join();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);

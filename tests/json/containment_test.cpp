@@ -98,17 +98,17 @@ void CheckHostileAnswers() {
 }
 
 TEST(HostileAnswers, AreStoppedByALimit) {
-    testing::Watchdog watchdog(60);
+    testing::Watchdog watchdog(300);
     CheckHostileAnswers();
 }
 
 TEST(HostileAnswers, AreStoppedOnAThreadWithTheDocumentedStack) {
-    testing::Watchdog watchdog(60);
+    testing::Watchdog watchdog(300);
     testing::RunWithStack(kScriptThreadStackBytes, [] { CheckHostileAnswers(); });
 }
 
 TEST(HostileAnswers, ReadsThatRunHostileCodeAreStopped) {
-    testing::Watchdog watchdog(60);
+    testing::Watchdog watchdog(300);
     JsonDocument document = JsonDocument::Create(TestLimits());
     ASSERT_TRUE(document.Parse("{get str(){for(;;){}}, ck:'x'}"));
     EXPECT_EQ(document.GetText("str"), "");

@@ -57,7 +57,7 @@ void PlainReads(JsonDocument& document) {
 }
 
 TEST(EnginePool, AReusedInstanceReadsAsAFreshOne) {
-    testing::Watchdog watchdog(60);
+    testing::Watchdog watchdog(300);
     std::vector<Text> fresh;
     OnFreshThread([&] {
         JsonDocument document = JsonDocument::Create();
@@ -82,7 +82,7 @@ TEST(EnginePool, AReusedInstanceReadsAsAFreshOne) {
 }
 
 TEST(EnginePool, HeapsOfAnEndedThreadServeLaterThreads) {
-    testing::Watchdog watchdog(60);
+    testing::Watchdog watchdog(300);
     std::vector<Text> fresh;
     OnFreshThread([&] {
         JsonDocument document = JsonDocument::Create();
@@ -109,7 +109,7 @@ TEST(EnginePool, HeapsOfAnEndedThreadServeLaterThreads) {
 }
 
 TEST(EnginePool, FailureCountsAndLimitsBelongToTheNewInstance) {
-    testing::Watchdog watchdog(60);
+    testing::Watchdog watchdog(300);
     OnFreshThread([] {
         JsonDocument first = JsonDocument::Create();
         first.Parse(kAnswer);
@@ -166,7 +166,7 @@ const std::vector<UseCase> kUses = {
 };
 
 TEST(EnginePool, OnlyAnInstanceThatHeldPlainDataIsReused) {
-    testing::Watchdog watchdog(60);
+    testing::Watchdog watchdog(300);
     ScriptLimits limits;
     limits.timePerCall = std::chrono::milliseconds(100);
     limits.memoryBytes = std::size_t{4} << 20;

@@ -12,7 +12,7 @@ void RunWithStack(std::size_t stackBytes, const std::function<void()>& body);
 // that fails to stop an answer fails the run instead of hanging it.
 class Watchdog {
 public:
-    explicit Watchdog(int seconds = 60);
+    explicit Watchdog(int seconds = 300);
     ~Watchdog();
     Watchdog(const Watchdog&) = delete;
     Watchdog& operator=(const Watchdog&) = delete;

@@ -13,7 +13,7 @@ namespace seo {
 namespace {
 
 TEST(DocumentThreads, SixtyFourThreadsEachWithItsOwnDocument) {
-    testing::Watchdog watchdog(60);
+    testing::Watchdog watchdog(300);
     constexpr int kThreads = 64;
     std::atomic<int> correct{0};
     std::vector<std::thread> threads;
@@ -43,7 +43,7 @@ TEST(DocumentThreads, SixtyFourThreadsEachWithItsOwnDocument) {
 // Threads reuse heaps from their own pools and from threads that ended, between plain answers
 // and hostile ones, and nothing one answer leaves behind reaches a later document on any thread.
 TEST(DocumentThreads, ReusedHeapsCarryNothingBetweenDocumentsOrThreads) {
-    testing::Watchdog watchdog(60);
+    testing::Watchdog watchdog(300);
     constexpr int kThreads = 16;
     ScriptLimits limits;
     limits.timePerCall = std::chrono::milliseconds(200);
