@@ -18,7 +18,10 @@ struct EngineGuard {
     // on a deep stack adds up to minutes. Large ones, as a native loop builds its result,
     // are still refused.
     bool stopReported = false;
-    std::chrono::nanoseconds deadline{};  // on the thread's processor-time clock
+    // The call's processor-time deadline. The wall clock is read first: it is cheap, and a
+    // thread cannot have used more processor time than has passed.
+    std::chrono::nanoseconds deadline{};
+    std::chrono::steady_clock::time_point earliestWallDeadline{};
     unsigned clockCountdown = 0;
 
     // What stopped the call in progress; cleared when the next call is armed.

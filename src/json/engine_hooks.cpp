@@ -70,6 +70,7 @@ std::size_t& BlockSize(void* block) { return *static_cast<std::size_t*>(block); 
 
 void EngineGuard::Arm(std::chrono::milliseconds limit) {
     deadline = ThreadCpuTime() + limit;
+    earliestWallDeadline = std::chrono::steady_clock::now() + limit;
     deadlineSet = true;
     expired = false;
     stopReported = false;
@@ -85,7 +86,9 @@ void EngineGuard::Disarm() {
 
 bool EngineGuard::DeadlinePassed() {
     if (!deadlineSet) return false;
-    if (!expired && ThreadCpuTime() >= deadline) expired = true;
+    if (!expired && std::chrono::steady_clock::now() >= earliestWallDeadline && ThreadCpuTime() >= deadline) {
+        expired = true;
+    }
     if (expired) timeLimitHit = true;
     return expired;
 }
