@@ -1,17 +1,14 @@
 #include "json/script_engine.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <map>
-#include <mutex>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "duktape.h"
+#include "json/bytecode_cache.h"
 #include "json/engine_guard.h"
+#include "json/heap_pool.h"
 #include "json/script_value.h"
 
 namespace seo {
@@ -28,12 +25,6 @@ struct ScriptEngine::Call {
 };
 
 namespace {
-
-// Only reached by an engine fault outside any protected call; there is nothing to return to.
-void EngineFatal(void*, const char* message) {
-    std::fprintf(stderr, "script engine fault: %s\n", message != nullptr ? message : "");
-    std::abort();
-}
 
 // The time allowed to read an error's message after a failed call (its toString is script).
 constexpr std::chrono::milliseconds kMessageTimeLimit{100};
@@ -107,57 +98,6 @@ duk_ret_t RemoveEngineObject(duk_context* context, void*) {
     duk_del_prop_string(context, -1, "Duktape");
     duk_pop(context);
     return 0;
-}
-
-duk_ret_t CompileToBytecode(duk_context* context, void* udata) {
-    const auto* source = static_cast<const Text*>(udata);
-    duk_compile_lstring(context, 0, source->data(), source->size());
-    duk_dump_function(context);
-    return 1;
-}
-
-// Shared code compiled once per process, by its code page 936 source.
-class BytecodeCache {
-public:
-    const std::vector<unsigned char>* Find(const Text& source) {
-        std::lock_guard lock(mutex_);
-        auto found = entries_.find(source);
-        if (found != entries_.end()) return &found->second;
-        std::vector<unsigned char> bytecode;
-        if (!Compile(detail::ToEngineText(source), bytecode)) return nullptr;
-        return &entries_.emplace(source, std::move(bytecode)).first->second;
-    }
-
-private:
-    static bool Compile(const Text& source, std::vector<unsigned char>& bytecode) {
-        detail::EngineGuard guard;
-        duk_context* context = duk_create_heap(detail::GuardedAlloc, detail::GuardedRealloc,
-                                               detail::GuardedFree, &guard, EngineFatal);
-        if (context == nullptr) return false;
-        bool compiled = false;
-        {
-            detail::ActiveGuardScope active(guard);
-            if (duk_safe_call(context, CompileToBytecode, const_cast<Text*>(&source), 0, 1) ==
-                DUK_EXEC_SUCCESS) {
-                duk_size_t size = 0;
-                const auto* data = static_cast<const unsigned char*>(duk_get_buffer_data(context, -1, &size));
-                if (data != nullptr) {
-                    bytecode.assign(data, data + size);
-                    compiled = true;
-                }
-            }
-        }
-        duk_destroy_heap(context);
-        return compiled;
-    }
-
-    std::mutex mutex_;
-    std::map<Text, std::vector<unsigned char>> entries_;
-};
-
-BytecodeCache& SharedBytecode() {
-    static BytecodeCache cache;
-    return cache;
 }
 
 // What a text does to an instance, read from the text alone.
@@ -248,137 +188,6 @@ bool DeclaredName(std::string_view text, Text* name) {
     return true;
 }
 
-// A heap that comes back holding more than this over what it held when new is collected,
-// and destroyed if that does not bring it back: the pool keeps small heaps only.
-constexpr std::size_t kPooledGrowth = 256 * 1024;
-// Idle heaps a thread keeps: one per document alive at once in the flows, and one for the
-// temporary document that taking a member out creates.
-constexpr std::size_t kPoolSize = 2;
-// Idle heaps that ended threads leave for threads that start later: a batch worker reads one
-// answer and ends, so without these every worker would build a heap of its own.
-constexpr std::size_t kSharedPoolSize = 16;
-// Plain reads kept compiled per heap; others are compiled each time.
-constexpr std::size_t kCompiledReads = 64;
-
-}  // namespace
-
-struct ScriptEngine::Heap {
-    detail::EngineGuard guard;
-    duk_context* context = nullptr;
-    // What the heap started with, in order: the shared code, then the declared names.
-    std::vector<const std::vector<unsigned char>*> shared;
-    std::vector<Text> names;
-    std::size_t memoryWhenNew = 0;
-    // Plain reads and declarations compiled once, held in the heap's stash.
-    std::unordered_map<Text, void*> compiled;
-
-    ~Heap() {
-        if (context == nullptr) return;
-        guard.memoryLimit = 0;  // releasing must never be refused
-        guard.Disarm();
-        detail::ActiveGuardScope active(guard);
-        duk_destroy_heap(context);
-    }
-
-    bool SameStart(const Heap& other) const { return shared == other.shared && names == other.names; }
-
-    // Clears the declared variables, so that no value outlives its instance, and checks that
-    // the heap is back to about its size when new.
-    bool Settle() {
-        guard.memoryLimit = 0;
-        guard.Disarm();
-        detail::ActiveGuardScope active(guard);
-        for (const Text& name : names) {
-            duk_push_undefined(context);
-            duk_put_global_lstring(context, name.data(), name.size());
-        }
-        if (guard.memoryInUse <= memoryWhenNew + kPooledGrowth) return true;
-        duk_gc(context, 0);
-        return guard.memoryInUse <= memoryWhenNew + kPooledGrowth;
-    }
-};
-
-namespace {
-
-// Idle heaps left by threads that have ended. A heap is used by one thread at a time and holds
-// no thread of its own, so any later thread can take it. Never destroyed: workers may still be
-// ending while the process ends.
-class SharedHeaps {
-public:
-    static SharedHeaps& Instance() {
-        static auto* const shared = new SharedHeaps;
-        return *shared;
-    }
-
-    std::size_t Size() {
-        std::lock_guard lock(mutex_);
-        return idle_.size();
-    }
-
-    std::unique_ptr<ScriptEngine::Heap> Take(const ScriptEngine::Heap& start) {
-        std::lock_guard lock(mutex_);
-        for (auto it = idle_.begin(); it != idle_.end(); ++it) {
-            if (!(*it)->SameStart(start)) continue;
-            std::unique_ptr<ScriptEngine::Heap> heap = std::move(*it);
-            idle_.erase(it);
-            return heap;
-        }
-        return nullptr;
-    }
-
-    // Takes a heap that has already settled; one that finds no room is destroyed by the caller.
-    std::unique_ptr<ScriptEngine::Heap> Give(std::unique_ptr<ScriptEngine::Heap> heap) {
-        std::lock_guard lock(mutex_);
-        if (idle_.size() == kSharedPoolSize) return heap;
-        idle_.push_back(std::move(heap));
-        return nullptr;
-    }
-
-private:
-    std::mutex mutex_;
-    std::vector<std::unique_ptr<ScriptEngine::Heap>> idle_;
-};
-
-// Idle heaps of this thread, first in line for its next document. When the thread ends they
-// go to the shared heaps.
-class HeapPool {
-public:
-    ~HeapPool() {
-        t_gone = true;
-        for (auto& heap : idle_) SharedHeaps::Instance().Give(std::move(heap));
-    }
-
-    static HeapPool* ThisThread() {
-        if (t_gone) return nullptr;  // the thread is ending
-        thread_local HeapPool pool;
-        return &pool;
-    }
-
-    std::unique_ptr<ScriptEngine::Heap> Take(const ScriptEngine::Heap& start) {
-        for (auto it = idle_.begin(); it != idle_.end(); ++it) {
-            if (!(*it)->SameStart(start)) continue;
-            std::unique_ptr<ScriptEngine::Heap> heap = std::move(*it);
-            idle_.erase(it);
-            return heap;
-        }
-        return SharedHeaps::Instance().Take(start);
-    }
-
-    void Give(std::unique_ptr<ScriptEngine::Heap> heap) {
-        if (!heap->Settle()) return;
-        if (idle_.size() == kPoolSize) idle_.erase(idle_.begin());  // the oldest goes
-        idle_.push_back(std::move(heap));
-    }
-
-    std::size_t Size() const { return idle_.size(); }
-
-private:
-    static thread_local bool t_gone;
-    std::vector<std::unique_ptr<ScriptEngine::Heap>> idle_;
-};
-
-thread_local bool HeapPool::t_gone = false;
-
 }  // namespace
 
 ScriptEngine::ScriptEngine(const ScriptLimits& limits) : limits_(limits) {}
@@ -387,12 +196,9 @@ std::shared_ptr<ScriptEngine> ScriptEngine::Create(const ScriptLimits& limits) {
     return std::shared_ptr<ScriptEngine>(new ScriptEngine(limits));
 }
 
-std::size_t ScriptEngine::SharedIdleHeaps() { return SharedHeaps::Instance().Size(); }
+std::size_t ScriptEngine::SharedIdleHeaps() { return detail::IdleHeapsOfEndedThreads(); }
 
-std::size_t ScriptEngine::PooledOnThisThread() {
-    HeapPool* pool = HeapPool::ThisThread();
-    return pool != nullptr ? pool->Size() : 0;
-}
+std::size_t ScriptEngine::PooledOnThisThread() { return detail::IdleHeapsOnThisThread(); }
 
 bool ScriptEngine::Start() {
     if (started_) return context_ != nullptr;
@@ -401,12 +207,12 @@ bool ScriptEngine::Start() {
     pending_.clear();
 
     // A start that can be shared: shared code first, then declarations of distinct names.
-    auto start = std::make_unique<Heap>();
+    auto start = std::make_unique<detail::Heap>();
     bool shareable = true;
     for (const Pending& call : pending) {
         if (call.shared) {
             const std::vector<unsigned char>* bytecode =
-                start->names.empty() ? SharedBytecode().Find(call.statements) : nullptr;
+                start->names.empty() ? detail::SharedBytecode().Find(call.statements) : nullptr;
             if (bytecode == nullptr) shareable = false;
             start->shared.push_back(bytecode);
             continue;
@@ -419,8 +225,7 @@ bool ScriptEngine::Start() {
         }
     }
 
-    HeapPool* pool = shareable ? HeapPool::ThisThread() : nullptr;
-    if (pool != nullptr) heap_ = pool->Take(*start);
+    if (shareable) heap_ = detail::TakeIdleHeap(*start);
     if (heap_) {
         // The shared code already ran in it; only the declarations are made anew.
         context_ = heap_->context;
@@ -433,9 +238,8 @@ bool ScriptEngine::Start() {
     }
 
     heap_ = std::move(start);
-    Heap& heap = *heap_;
-    context_ = duk_create_heap(detail::GuardedAlloc, detail::GuardedRealloc, detail::GuardedFree, &heap.guard,
-                               EngineFatal);
+    detail::Heap& heap = *heap_;
+    context_ = detail::CreateGuardedHeap(heap.guard);
     if (context_ == nullptr) {
         heap_.reset();
         return false;
@@ -457,10 +261,7 @@ bool ScriptEngine::Start() {
 }
 
 ScriptEngine::~ScriptEngine() {
-    if (!heap_) return;
-    HeapPool* pool = reusable_ ? HeapPool::ThisThread() : nullptr;
-    if (pool != nullptr) pool->Give(std::move(heap_));
-    heap_.reset();
+    if (heap_ && reusable_) detail::KeepIdleHeap(std::move(heap_));
 }
 
 bool ScriptEngine::SetLanguage(const Text& language) {
@@ -487,10 +288,10 @@ duk_ret_t CompileOnly(duk_context* context, void* udata) {
 }  // namespace
 
 void* ScriptEngine::CompiledOnce(const Text& utf8) {
-    Heap& heap = *heap_;
+    detail::Heap& heap = *heap_;
     auto found = heap.compiled.find(utf8);
     if (found != heap.compiled.end()) return found->second;
-    if (heap.compiled.size() >= kCompiledReads) return nullptr;
+    if (heap.compiled.size() >= detail::kCompiledReads) return nullptr;
     detail::ActiveGuardScope active(heap.guard);
     heap.guard.Arm(limits_.timePerCall);
     void* function = nullptr;
@@ -509,7 +310,7 @@ void* ScriptEngine::CompiledOnce(const Text& utf8) {
 }
 
 bool ScriptEngine::Run(Call& call, const Text& utf8) {
-    Heap& heap = *heap_;
+    detail::Heap& heap = *heap_;
     // What runs in the instance decides whether it can be reused; plain reads and
     // declarations are the same text each time, so they are compiled once.
     if (call.bytecode == nullptr) {
@@ -586,7 +387,7 @@ void ScriptEngine::Eval(const Text& source) {
 void ScriptEngine::RunDiscarded(const Text& statements, bool shared) {
     if (context_ == nullptr) return;
     Call call;
-    if (shared) call.bytecode = SharedBytecode().Find(statements);
+    if (shared) call.bytecode = detail::SharedBytecode().Find(statements);
     // Shared code that loads as bytecode needs no source.
     const Text utf8 = call.bytecode != nullptr ? Text() : detail::ToEngineText(statements);
     call.source = utf8.data();
@@ -641,7 +442,7 @@ ScriptEngine::JsonAssignment ScriptEngine::AssignPlainJson(const Text& name, con
     if (!Start()) return JsonAssignment::kFailed;
     const Text utf8 = detail::ToEngineText(json);
     const Text utf8Name = detail::ToEngineText(name);
-    Heap& heap = *heap_;
+    detail::Heap& heap = *heap_;
     // Data under a declared name is what a reused heap may hold; anything else is not.
     if (std::find(heap.names.begin(), heap.names.end(), utf8Name) == heap.names.end()) reusable_ = false;
     JsonAssignCall call;

@@ -39,6 +39,9 @@
 struct duk_hthread;
 
 namespace seo {
+namespace detail {
+struct Heap;
+}
 
 inline constexpr std::size_t kScriptThreadStackBytes = 2 * 1024 * 1024;
 
@@ -127,8 +130,6 @@ public:
     std::size_t MemoryInUse() const;
     const ScriptLimits& Limits() const { return limits_; }
 
-    struct Heap;  // a started engine heap with its guard; pooled between instances
-
 private:
     ScriptEngine(const ScriptLimits& limits);
     enum class Kind { kDiscarded, kText, kNumber, kBool };
@@ -140,7 +141,7 @@ private:
     void RecordFailure(bool refused);
 
     ScriptLimits limits_;
-    std::unique_ptr<Heap> heap_;
+    std::unique_ptr<detail::Heap> heap_;  // pooled between instances
     duk_hthread* context_ = nullptr;
     bool started_ = false;
     bool reusable_ = false;
