@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
-#include <string_view>
 #include <vector>
 
 #include "duktape.h"
 #include "json/bytecode_cache.h"
+#include "json/document_expressions.h"
 #include "json/engine_guard.h"
 #include "json/heap_pool.h"
 #include "json/script_value.h"
@@ -100,94 +100,6 @@ duk_ret_t RemoveEngineObject(duk_context* context, void*) {
     return 0;
 }
 
-// What a text does to an instance, read from the text alone.
-enum class Effect {
-    kRead,         // reads a plain member path: leaves the instance as it was
-    kDeclaration,  // `var NAME={}` or `var NAME=null`: sets one variable anew
-    kOther,        // anything else, which may change the instance in any way
-};
-
-bool IsIdentifierStart(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '$';
-}
-
-bool IsIdentifierPart(char c) { return IsIdentifierStart(c) || (c >= '0' && c <= '9'); }
-
-std::size_t IdentifierLength(std::string_view text) {
-    if (text.empty() || !IsIdentifierStart(text[0])) return 0;
-    std::size_t n = 1;
-    while (n < text.size() && IsIdentifierPart(text[n])) ++n;
-    return n;
-}
-
-// One of `names`, then any run of `.name` and `[digits]`. Member names may be reserved words
-// after a dot; an index is decimal without a leading zero, so no legacy octal form slips in.
-// Reading such a path runs no script of the instance's own: the values are data or built-ins.
-bool IsPlainPath(std::string_view text, const std::vector<Text>& names) {
-    const std::size_t first = IdentifierLength(text);
-    if (first == 0) return false;
-    const std::string_view head = text.substr(0, first);
-    if (std::find(names.begin(), names.end(), head) == names.end()) return false;
-    std::size_t i = first;
-    while (i < text.size()) {
-        if (text[i] == '.') {
-            const std::size_t length = IdentifierLength(text.substr(i + 1));
-            if (length == 0) return false;
-            i += 1 + length;
-        } else if (text[i] == '[') {
-            std::size_t j = i + 1;
-            while (j < text.size() && text[j] >= '0' && text[j] <= '9') ++j;
-            const std::size_t digits = j - i - 1;
-            if (digits == 0 || digits > 9 || (digits > 1 && text[i + 1] == '0')) return false;
-            if (j >= text.size() || text[j] != ']') return false;
-            i = j + 1;
-        } else {
-            return false;
-        }
-    }
-    return true;
-}
-
-bool StripAffixes(std::string_view& text, std::string_view prefix, std::string_view suffix) {
-    if (text.size() < prefix.size() + suffix.size()) return false;
-    if (text.substr(0, prefix.size()) != prefix) return false;
-    if (text.substr(text.size() - suffix.size()) != suffix) return false;
-    text = text.substr(prefix.size(), text.size() - prefix.size() - suffix.size());
-    return true;
-}
-
-// The forms the JSON document reads with; `JSON` is the built-in one while the instance is
-// still as it started.
-Effect EffectOf(std::string_view text, const std::vector<Text>& names) {
-    struct Form {
-        std::string_view prefix;
-        std::string_view suffix;
-    };
-    static constexpr Form kReads[] = {
-        {"", ""}, {"typeof (", ")"}, {"", "==null"}, {"", " !=null"}, {"null !=", ""}, {"JSON.stringify(", ")"},
-    };
-    for (const Form& form : kReads) {
-        std::string_view path = text;
-        if (StripAffixes(path, form.prefix, form.suffix) && IsPlainPath(path, names)) return Effect::kRead;
-    }
-    std::string_view name = text;
-    if (StripAffixes(name, "var ", "={}") || StripAffixes(name, "var ", "=null")) {
-        if (IdentifierLength(name) == name.size() && std::find(names.begin(), names.end(), name) != names.end()) {
-            return Effect::kDeclaration;
-        }
-    }
-    return Effect::kOther;
-}
-
-// The declared name of `var NAME={}` or `var NAME=null`, or nothing.
-bool DeclaredName(std::string_view text, Text* name) {
-    std::string_view rest = text;
-    if (!StripAffixes(rest, "var ", "={}") && !StripAffixes(rest, "var ", "=null")) return false;
-    if (rest.empty() || IdentifierLength(rest) != rest.size()) return false;
-    name->assign(rest);
-    return true;
-}
-
 }  // namespace
 
 ScriptEngine::ScriptEngine(const ScriptLimits& limits) : limits_(limits) {}
@@ -218,7 +130,7 @@ bool ScriptEngine::Start() {
             continue;
         }
         Text name;
-        if (!DeclaredName(call.statements, &name)) {
+        if (!detail::DeclaredName(call.statements, &name)) {
             shareable = false;
         } else if (std::find(start->names.begin(), start->names.end(), name) == start->names.end()) {
             start->names.push_back(name);
@@ -314,8 +226,8 @@ bool ScriptEngine::Run(Call& call, const Text& utf8) {
     // What runs in the instance decides whether it can be reused; plain reads and
     // declarations are the same text each time, so they are compiled once.
     if (call.bytecode == nullptr) {
-        const Effect effect = EffectOf(utf8, heap.names);
-        if (effect == Effect::kOther) {
+        const detail::Effect effect = detail::EffectOf(utf8, heap.names);
+        if (effect == detail::Effect::kOther) {
             reusable_ = false;
         } else {
             call.function = CompiledOnce(utf8);
