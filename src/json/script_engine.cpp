@@ -308,45 +308,26 @@ void ScriptEngine::RunDiscarded(const Text& statements, bool shared) {
     duk_pop(context_);
 }
 
-Text ScriptEngine::EvalText(const Text& source) {
-    if (!Start()) return Text();
+ScriptEngine::Result ScriptEngine::Evaluate(const Text& source, Kind kind) {
+    Result result;
+    if (!Start()) return result;
     const Text utf8 = detail::ToEngineText(source);
     Call call;
-    call.kind = Kind::kText;
+    call.kind = kind;
     call.source = utf8.data();
     call.size = utf8.size();
-    Text result;
-    if (Run(call, utf8) && duk_is_string(context_, -1)) {
-        duk_size_t size = 0;
-        const char* data = duk_get_lstring(context_, -1, &size);
-        result = detail::FromEngineText(data, size);
+    if (Run(call, utf8)) {
+        result.number = call.number;
+        result.boolean = call.boolean;
+        // The text conversion leaves a string, or undefined for the empty text.
+        if (kind == Kind::kText && duk_is_string(context_, -1)) {
+            duk_size_t size = 0;
+            const char* data = duk_get_lstring(context_, -1, &size);
+            result.text = detail::FromEngineText(data, size);
+        }
     }
     duk_pop(context_);
     return result;
-}
-
-double ScriptEngine::EvalNumber(const Text& source) {
-    if (!Start()) return 0.0;
-    const Text utf8 = detail::ToEngineText(source);
-    Call call;
-    call.kind = Kind::kNumber;
-    call.source = utf8.data();
-    call.size = utf8.size();
-    const bool ok = Run(call, utf8);
-    duk_pop(context_);
-    return ok ? call.number : 0.0;
-}
-
-bool ScriptEngine::EvalBool(const Text& source) {
-    if (!Start()) return false;
-    const Text utf8 = detail::ToEngineText(source);
-    Call call;
-    call.kind = Kind::kBool;
-    call.source = utf8.data();
-    call.size = utf8.size();
-    const bool ok = Run(call, utf8);
-    duk_pop(context_);
-    return ok && call.boolean;
 }
 
 ScriptEngine::JsonAssignment ScriptEngine::AssignPlainJson(const Text& name, const Text& json) {

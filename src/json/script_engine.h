@@ -105,9 +105,9 @@ public:
     //   or as a number; an object gives its primitive value, converted by these rules.
     // A refused conversion counts as a failed call.
     void Eval(const Text& source);
-    Text EvalText(const Text& source);
-    double EvalNumber(const Text& source);
-    bool EvalBool(const Text& source);
+    Text EvalText(const Text& source) { return Evaluate(source, Kind::kText).text; }
+    double EvalNumber(const Text& source) { return Evaluate(source, Kind::kNumber).number; }
+    bool EvalBool(const Text& source) { return Evaluate(source, Kind::kBool).boolean; }
 
     // Sets the global variable `name` (which must already exist) to the value of `json`
     // when it is plain JSON text whose value is not a string, without compiling it as
@@ -133,8 +133,15 @@ public:
 private:
     ScriptEngine(const ScriptLimits& limits);
     enum class Kind { kDiscarded, kText, kNumber, kBool };
+    // The value of the kind asked for; the empty value of each kind when the call failed.
+    struct Result {
+        Text text;
+        double number = 0;
+        bool boolean = false;
+    };
     struct Call;
     bool Start();
+    Result Evaluate(const Text& source, Kind kind);
     bool Run(Call& call, const Text& utf8);
     void* CompiledOnce(const Text& utf8);
     void RunDiscarded(const Text& statements, bool shared);
