@@ -1,9 +1,11 @@
 #pragma once
 // The limits an engine instance enforces from inside: its memory, the processor time of the
-// call in progress and the native stack of the thread that runs it. Used by script_engine.cpp and
-// by the engine's configuration hooks; nothing else includes it.
+// call in progress and the native stack of the thread that runs it. Used by the engine layer
+// and by the engine's configuration hooks; nothing else includes it.
 #include <chrono>
 #include <cstddef>
+
+struct duk_hthread;
 
 namespace seo::detail {
 
@@ -56,6 +58,9 @@ private:
 void* GuardedAlloc(void* udata, std::size_t size);
 void* GuardedRealloc(void* udata, void* block, std::size_t size);
 void GuardedFree(void* udata, void* block);
+
+// A new engine heap whose every allocation goes through `guard`; null when it cannot start.
+duk_hthread* CreateGuardedHeap(EngineGuard& guard);
 
 // Bytes of native stack the engine leaves untouched below its deepest check.
 std::size_t NativeStackReserve();

@@ -1,9 +1,11 @@
-// The hooks the engine's configuration names (allocator, execution-time check, native check)
-// and the guard they consult. They run inside the engine, so none of them may throw.
+// The hooks the engine's configuration names (allocator, execution-time check, native check,
+// fatal handler) and the guard they consult. They run inside the engine, so none of them may
+// throw.
 #include <pthread.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -65,6 +67,12 @@ bool StackNearlyExhausted() {
 }
 
 std::size_t& BlockSize(void* block) { return *static_cast<std::size_t*>(block); }
+
+// Only reached by an engine fault outside any protected call; there is nothing to return to.
+void EngineFatal(void*, const char* message) {
+    std::fprintf(stderr, "script engine fault: %s\n", message != nullptr ? message : "");
+    std::abort();
+}
 
 }  // namespace
 
@@ -161,6 +169,10 @@ void* GuardedRealloc(void* udata, void* pointer, std::size_t size) {
     BlockSize(moved) = size;
     guard->memoryInUse = guard->memoryInUse - old + size;
     return static_cast<char*>(moved) + kHeader;
+}
+
+duk_hthread* CreateGuardedHeap(EngineGuard& guard) {
+    return duk_create_heap(GuardedAlloc, GuardedRealloc, GuardedFree, &guard, EngineFatal);
 }
 
 std::size_t NativeStackReserve() { return kStackReserve; }

@@ -1,6 +1,7 @@
 // Lifecycle, Parse and the read operations.
 #include "json/json_document.h"
 
+#include "json/document_expressions.h"
 #include "json/json_prelude.h"
 #include "text/text_ops.h"
 
@@ -33,7 +34,7 @@ void JsonDocument::Init() {
     engine->SetLanguage("JavaScript");
     // The prelude is the same text for every instance: compiled once, loaded as bytecode.
     engine->AddSharedCode(JsonPrelude);
-    engine->Eval("var " + variableName + "={}");
+    engine->Eval(Declaration(DeclarationForm::kEmptyObject, variableName));
 }
 
 bool JsonDocument::Parse(const Text& text) {
@@ -42,36 +43,40 @@ bool JsonDocument::Parse(const Text& text) {
         Init();
     }
     if (!engine) return false;
-    engine->Eval("var " + variableName + "=null");
+    engine->Eval(Declaration(DeclarationForm::kNull, variableName));
     // Plain JSON is decoded without compiling it; anything else is evaluated as written.
     if (engine->AssignPlainJson(variableName, text) == ScriptEngine::JsonAssignment::kNotPlainJson) {
         engine->AddCode("var " + variableName + "=eval(" + text + ")");
     }
-    return engine->EvalBool("null !=" + variableName);
+    return engine->EvalBool(ReadExpression(ReadForm::kIsNotNullReversed, variableName));
 }
 
-Text JsonDocument::ToJson() { return EvalText("JSON.stringify(" + variableName + ")"); }
+Text JsonDocument::ToJson() { return EvalText(ReadExpression(ReadForm::kJson, variableName)); }
 
-double JsonDocument::GetNumber(const Text& path) { return EvalNumber(DotJoin(path)); }
+double JsonDocument::GetNumber(const Text& path) {
+    return EvalNumber(ReadExpression(ReadForm::kValue, DotJoin(path)));
+}
 
 Text JsonDocument::GetMemberJson(const Text& path) {
-    return EvalText("JSON.stringify(" + DotJoin(path) + ")");
+    return EvalText(ReadExpression(ReadForm::kJson, DotJoin(path)));
 }
 
 Text JsonDocument::GetText(const Text& path, bool stringify) {
-    if (stringify) return EvalText("JSON.stringify(" + BracketJoin(path) + ")");
+    if (stringify) return EvalText(ReadExpression(ReadForm::kJson, BracketJoin(path)));
     if (!engine) return Text();
     // Non-finite numbers read as script writes them: "NaN", "Infinity", "-Infinity".
     if (TypeOf(path) == JsonType::kNumber) return NumberToText(GetNumber(path));
-    return EvalText(BracketJoin(path));
+    return EvalText(ReadExpression(ReadForm::kValue, BracketJoin(path)));
 }
 
-bool JsonDocument::HasMember(const Text& path) { return EvalBool(DotJoin(path) + " !=null"); }
+bool JsonDocument::HasMember(const Text& path) {
+    return EvalBool(ReadExpression(ReadForm::kIsNotNull, DotJoin(path)));
+}
 
 JsonType JsonDocument::TypeOf(const Text& path) {
     const Text member = OptionalPathJoin(path);
-    if (EvalBool(member + "==null")) return JsonType::kNull;
-    const Text type = EvalText("typeof (" + member + ")");
+    if (EvalBool(ReadExpression(ReadForm::kIsNull, member))) return JsonType::kNull;
+    const Text type = EvalText(ReadExpression(ReadForm::kTypeOf, member));
     if (type == "string") return JsonType::kString;
     if (type == "number") return JsonType::kNumber;
     if (type != "object") return JsonType::kOther;

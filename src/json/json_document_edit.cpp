@@ -1,6 +1,7 @@
 // The operations that change the value, count and list members, reach elements by index and
 // take a member or an element out as a document of its own.
 #include "json/json_document.h"
+#include "json/document_expressions.h"
 #include "text/text_ops.h"
 
 namespace seo {
@@ -27,7 +28,7 @@ void JsonDocument::SetMemberNumber(const Text& path, double number) {
 }
 
 JsonDocument JsonDocument::GetDocument(const Text& path) {
-    return DocumentFromJson(EvalText("JSON.stringify(" + BracketJoin(path) + ")"));
+    return DocumentFromJson(EvalText(ReadExpression(ReadForm::kJson, BracketJoin(path))));
 }
 
 JsonDocument JsonDocument::DocumentFromJson(const Text& jsonText) {
@@ -50,13 +51,13 @@ void JsonDocument::Push(const Text& value, const Text& path, bool raw) {
 }
 
 JsonDocument JsonDocument::GetElementDocument(int index, const Text& path) {
-    return DocumentFromJson(
-        EvalText("JSON.stringify(" + OptionalPathJoin(path) + "[" + NumberToText(index) + "])"));
+    const Text element = OptionalPathJoin(path) + "[" + NumberToText(index) + "]";
+    return DocumentFromJson(EvalText(ReadExpression(ReadForm::kJson, element)));
 }
 
 Text JsonDocument::GetElementText(int index, const Text& path, bool stringify) {
     const Text element = OptionalPathJoin(path) + "[" + NumberToText(index) + "]";
-    return EvalText(stringify ? "JSON.stringify(" + element + ")" : element);
+    return EvalText(ReadExpression(stringify ? ReadForm::kJson : ReadForm::kValue, element));
 }
 
 void JsonDocument::SetElement(int index, const Text& value, bool raw) {
@@ -72,7 +73,7 @@ void JsonDocument::DeleteMember(const Text& path) { EvalText("delete " + DotJoin
 
 void JsonDocument::Reset(JsonType type) {
     if (type == JsonType::kNull || type == JsonType::kObject) {
-        EvalNumber("var " + variableName + "={}");
+        EvalNumber(Declaration(DeclarationForm::kEmptyObject, variableName));
     } else if (type == JsonType::kArray) {
         EvalNumber("var " + variableName + "=new Array()");
     }

@@ -1,17 +1,14 @@
 #include "json/script_engine.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <map>
-#include <mutex>
-#include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "duktape.h"
+#include "json/bytecode_cache.h"
+#include "json/document_expressions.h"
 #include "json/engine_guard.h"
+#include "json/heap_pool.h"
 #include "json/script_value.h"
 
 namespace seo {
@@ -28,12 +25,6 @@ struct ScriptEngine::Call {
 };
 
 namespace {
-
-// Only reached by an engine fault outside any protected call; there is nothing to return to.
-void EngineFatal(void*, const char* message) {
-    std::fprintf(stderr, "script engine fault: %s\n", message != nullptr ? message : "");
-    std::abort();
-}
 
 // The time allowed to read an error's message after a failed call (its toString is script).
 constexpr std::chrono::milliseconds kMessageTimeLimit{100};
@@ -109,276 +100,6 @@ duk_ret_t RemoveEngineObject(duk_context* context, void*) {
     return 0;
 }
 
-duk_ret_t CompileToBytecode(duk_context* context, void* udata) {
-    const auto* source = static_cast<const Text*>(udata);
-    duk_compile_lstring(context, 0, source->data(), source->size());
-    duk_dump_function(context);
-    return 1;
-}
-
-// Shared code compiled once per process, by its code page 936 source.
-class BytecodeCache {
-public:
-    const std::vector<unsigned char>* Find(const Text& source) {
-        std::lock_guard lock(mutex_);
-        auto found = entries_.find(source);
-        if (found != entries_.end()) return &found->second;
-        std::vector<unsigned char> bytecode;
-        if (!Compile(detail::ToEngineText(source), bytecode)) return nullptr;
-        return &entries_.emplace(source, std::move(bytecode)).first->second;
-    }
-
-private:
-    static bool Compile(const Text& source, std::vector<unsigned char>& bytecode) {
-        detail::EngineGuard guard;
-        duk_context* context = duk_create_heap(detail::GuardedAlloc, detail::GuardedRealloc,
-                                               detail::GuardedFree, &guard, EngineFatal);
-        if (context == nullptr) return false;
-        bool compiled = false;
-        {
-            detail::ActiveGuardScope active(guard);
-            if (duk_safe_call(context, CompileToBytecode, const_cast<Text*>(&source), 0, 1) ==
-                DUK_EXEC_SUCCESS) {
-                duk_size_t size = 0;
-                const auto* data = static_cast<const unsigned char*>(duk_get_buffer_data(context, -1, &size));
-                if (data != nullptr) {
-                    bytecode.assign(data, data + size);
-                    compiled = true;
-                }
-            }
-        }
-        duk_destroy_heap(context);
-        return compiled;
-    }
-
-    std::mutex mutex_;
-    std::map<Text, std::vector<unsigned char>> entries_;
-};
-
-BytecodeCache& SharedBytecode() {
-    static BytecodeCache cache;
-    return cache;
-}
-
-// What a text does to an instance, read from the text alone.
-enum class Effect {
-    kRead,         // reads a plain member path: leaves the instance as it was
-    kDeclaration,  // `var NAME={}` or `var NAME=null`: sets one variable anew
-    kOther,        // anything else, which may change the instance in any way
-};
-
-bool IsIdentifierStart(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '$';
-}
-
-bool IsIdentifierPart(char c) { return IsIdentifierStart(c) || (c >= '0' && c <= '9'); }
-
-std::size_t IdentifierLength(std::string_view text) {
-    if (text.empty() || !IsIdentifierStart(text[0])) return 0;
-    std::size_t n = 1;
-    while (n < text.size() && IsIdentifierPart(text[n])) ++n;
-    return n;
-}
-
-// One of `names`, then any run of `.name` and `[digits]`. Member names may be reserved words
-// after a dot; an index is decimal without a leading zero, so no legacy octal form slips in.
-// Reading such a path runs no script of the instance's own: the values are data or built-ins.
-bool IsPlainPath(std::string_view text, const std::vector<Text>& names) {
-    const std::size_t first = IdentifierLength(text);
-    if (first == 0) return false;
-    const std::string_view head = text.substr(0, first);
-    if (std::find(names.begin(), names.end(), head) == names.end()) return false;
-    std::size_t i = first;
-    while (i < text.size()) {
-        if (text[i] == '.') {
-            const std::size_t length = IdentifierLength(text.substr(i + 1));
-            if (length == 0) return false;
-            i += 1 + length;
-        } else if (text[i] == '[') {
-            std::size_t j = i + 1;
-            while (j < text.size() && text[j] >= '0' && text[j] <= '9') ++j;
-            const std::size_t digits = j - i - 1;
-            if (digits == 0 || digits > 9 || (digits > 1 && text[i + 1] == '0')) return false;
-            if (j >= text.size() || text[j] != ']') return false;
-            i = j + 1;
-        } else {
-            return false;
-        }
-    }
-    return true;
-}
-
-bool StripAffixes(std::string_view& text, std::string_view prefix, std::string_view suffix) {
-    if (text.size() < prefix.size() + suffix.size()) return false;
-    if (text.substr(0, prefix.size()) != prefix) return false;
-    if (text.substr(text.size() - suffix.size()) != suffix) return false;
-    text = text.substr(prefix.size(), text.size() - prefix.size() - suffix.size());
-    return true;
-}
-
-// The forms the JSON document reads with; `JSON` is the built-in one while the instance is
-// still as it started.
-Effect EffectOf(std::string_view text, const std::vector<Text>& names) {
-    struct Form {
-        std::string_view prefix;
-        std::string_view suffix;
-    };
-    static constexpr Form kReads[] = {
-        {"", ""}, {"typeof (", ")"}, {"", "==null"}, {"", " !=null"}, {"null !=", ""}, {"JSON.stringify(", ")"},
-    };
-    for (const Form& form : kReads) {
-        std::string_view path = text;
-        if (StripAffixes(path, form.prefix, form.suffix) && IsPlainPath(path, names)) return Effect::kRead;
-    }
-    std::string_view name = text;
-    if (StripAffixes(name, "var ", "={}") || StripAffixes(name, "var ", "=null")) {
-        if (IdentifierLength(name) == name.size() && std::find(names.begin(), names.end(), name) != names.end()) {
-            return Effect::kDeclaration;
-        }
-    }
-    return Effect::kOther;
-}
-
-// The declared name of `var NAME={}` or `var NAME=null`, or nothing.
-bool DeclaredName(std::string_view text, Text* name) {
-    std::string_view rest = text;
-    if (!StripAffixes(rest, "var ", "={}") && !StripAffixes(rest, "var ", "=null")) return false;
-    if (rest.empty() || IdentifierLength(rest) != rest.size()) return false;
-    name->assign(rest);
-    return true;
-}
-
-// A heap that comes back holding more than this over what it held when new is collected,
-// and destroyed if that does not bring it back: the pool keeps small heaps only.
-constexpr std::size_t kPooledGrowth = 256 * 1024;
-// Idle heaps a thread keeps: one per document alive at once in the flows, and one for the
-// temporary document that taking a member out creates.
-constexpr std::size_t kPoolSize = 2;
-// Idle heaps that ended threads leave for threads that start later: a batch worker reads one
-// answer and ends, so without these every worker would build a heap of its own.
-constexpr std::size_t kSharedPoolSize = 16;
-// Plain reads kept compiled per heap; others are compiled each time.
-constexpr std::size_t kCompiledReads = 64;
-
-}  // namespace
-
-struct ScriptEngine::Heap {
-    detail::EngineGuard guard;
-    duk_context* context = nullptr;
-    // What the heap started with, in order: the shared code, then the declared names.
-    std::vector<const std::vector<unsigned char>*> shared;
-    std::vector<Text> names;
-    std::size_t memoryWhenNew = 0;
-    // Plain reads and declarations compiled once, held in the heap's stash.
-    std::unordered_map<Text, void*> compiled;
-
-    ~Heap() {
-        if (context == nullptr) return;
-        guard.memoryLimit = 0;  // releasing must never be refused
-        guard.Disarm();
-        detail::ActiveGuardScope active(guard);
-        duk_destroy_heap(context);
-    }
-
-    bool SameStart(const Heap& other) const { return shared == other.shared && names == other.names; }
-
-    // Clears the declared variables, so that no value outlives its instance, and checks that
-    // the heap is back to about its size when new.
-    bool Settle() {
-        guard.memoryLimit = 0;
-        guard.Disarm();
-        detail::ActiveGuardScope active(guard);
-        for (const Text& name : names) {
-            duk_push_undefined(context);
-            duk_put_global_lstring(context, name.data(), name.size());
-        }
-        if (guard.memoryInUse <= memoryWhenNew + kPooledGrowth) return true;
-        duk_gc(context, 0);
-        return guard.memoryInUse <= memoryWhenNew + kPooledGrowth;
-    }
-};
-
-namespace {
-
-// Idle heaps left by threads that have ended. A heap is used by one thread at a time and holds
-// no thread of its own, so any later thread can take it. Never destroyed: workers may still be
-// ending while the process ends.
-class SharedHeaps {
-public:
-    static SharedHeaps& Instance() {
-        static auto* const shared = new SharedHeaps;
-        return *shared;
-    }
-
-    std::size_t Size() {
-        std::lock_guard lock(mutex_);
-        return idle_.size();
-    }
-
-    std::unique_ptr<ScriptEngine::Heap> Take(const ScriptEngine::Heap& start) {
-        std::lock_guard lock(mutex_);
-        for (auto it = idle_.begin(); it != idle_.end(); ++it) {
-            if (!(*it)->SameStart(start)) continue;
-            std::unique_ptr<ScriptEngine::Heap> heap = std::move(*it);
-            idle_.erase(it);
-            return heap;
-        }
-        return nullptr;
-    }
-
-    // Takes a heap that has already settled; one that finds no room is destroyed by the caller.
-    std::unique_ptr<ScriptEngine::Heap> Give(std::unique_ptr<ScriptEngine::Heap> heap) {
-        std::lock_guard lock(mutex_);
-        if (idle_.size() == kSharedPoolSize) return heap;
-        idle_.push_back(std::move(heap));
-        return nullptr;
-    }
-
-private:
-    std::mutex mutex_;
-    std::vector<std::unique_ptr<ScriptEngine::Heap>> idle_;
-};
-
-// Idle heaps of this thread, first in line for its next document. When the thread ends they
-// go to the shared heaps.
-class HeapPool {
-public:
-    ~HeapPool() {
-        t_gone = true;
-        for (auto& heap : idle_) SharedHeaps::Instance().Give(std::move(heap));
-    }
-
-    static HeapPool* ThisThread() {
-        if (t_gone) return nullptr;  // the thread is ending
-        thread_local HeapPool pool;
-        return &pool;
-    }
-
-    std::unique_ptr<ScriptEngine::Heap> Take(const ScriptEngine::Heap& start) {
-        for (auto it = idle_.begin(); it != idle_.end(); ++it) {
-            if (!(*it)->SameStart(start)) continue;
-            std::unique_ptr<ScriptEngine::Heap> heap = std::move(*it);
-            idle_.erase(it);
-            return heap;
-        }
-        return SharedHeaps::Instance().Take(start);
-    }
-
-    void Give(std::unique_ptr<ScriptEngine::Heap> heap) {
-        if (!heap->Settle()) return;
-        if (idle_.size() == kPoolSize) idle_.erase(idle_.begin());  // the oldest goes
-        idle_.push_back(std::move(heap));
-    }
-
-    std::size_t Size() const { return idle_.size(); }
-
-private:
-    static thread_local bool t_gone;
-    std::vector<std::unique_ptr<ScriptEngine::Heap>> idle_;
-};
-
-thread_local bool HeapPool::t_gone = false;
-
 }  // namespace
 
 ScriptEngine::ScriptEngine(const ScriptLimits& limits) : limits_(limits) {}
@@ -387,12 +108,9 @@ std::shared_ptr<ScriptEngine> ScriptEngine::Create(const ScriptLimits& limits) {
     return std::shared_ptr<ScriptEngine>(new ScriptEngine(limits));
 }
 
-std::size_t ScriptEngine::SharedIdleHeaps() { return SharedHeaps::Instance().Size(); }
+std::size_t ScriptEngine::SharedIdleHeaps() { return detail::IdleHeapsOfEndedThreads(); }
 
-std::size_t ScriptEngine::PooledOnThisThread() {
-    HeapPool* pool = HeapPool::ThisThread();
-    return pool != nullptr ? pool->Size() : 0;
-}
+std::size_t ScriptEngine::PooledOnThisThread() { return detail::IdleHeapsOnThisThread(); }
 
 bool ScriptEngine::Start() {
     if (started_) return context_ != nullptr;
@@ -401,26 +119,25 @@ bool ScriptEngine::Start() {
     pending_.clear();
 
     // A start that can be shared: shared code first, then declarations of distinct names.
-    auto start = std::make_unique<Heap>();
+    auto start = std::make_unique<detail::Heap>();
     bool shareable = true;
     for (const Pending& call : pending) {
         if (call.shared) {
             const std::vector<unsigned char>* bytecode =
-                start->names.empty() ? SharedBytecode().Find(call.statements) : nullptr;
+                start->names.empty() ? detail::SharedBytecode().Find(call.statements) : nullptr;
             if (bytecode == nullptr) shareable = false;
             start->shared.push_back(bytecode);
             continue;
         }
         Text name;
-        if (!DeclaredName(call.statements, &name)) {
+        if (!detail::DeclaredName(call.statements, &name)) {
             shareable = false;
         } else if (std::find(start->names.begin(), start->names.end(), name) == start->names.end()) {
             start->names.push_back(name);
         }
     }
 
-    HeapPool* pool = shareable ? HeapPool::ThisThread() : nullptr;
-    if (pool != nullptr) heap_ = pool->Take(*start);
+    if (shareable) heap_ = detail::TakeIdleHeap(*start);
     if (heap_) {
         // The shared code already ran in it; only the declarations are made anew.
         context_ = heap_->context;
@@ -433,9 +150,8 @@ bool ScriptEngine::Start() {
     }
 
     heap_ = std::move(start);
-    Heap& heap = *heap_;
-    context_ = duk_create_heap(detail::GuardedAlloc, detail::GuardedRealloc, detail::GuardedFree, &heap.guard,
-                               EngineFatal);
+    detail::Heap& heap = *heap_;
+    context_ = detail::CreateGuardedHeap(heap.guard);
     if (context_ == nullptr) {
         heap_.reset();
         return false;
@@ -457,10 +173,7 @@ bool ScriptEngine::Start() {
 }
 
 ScriptEngine::~ScriptEngine() {
-    if (!heap_) return;
-    HeapPool* pool = reusable_ ? HeapPool::ThisThread() : nullptr;
-    if (pool != nullptr) pool->Give(std::move(heap_));
-    heap_.reset();
+    if (heap_ && reusable_) detail::KeepIdleHeap(std::move(heap_));
 }
 
 bool ScriptEngine::SetLanguage(const Text& language) {
@@ -487,10 +200,10 @@ duk_ret_t CompileOnly(duk_context* context, void* udata) {
 }  // namespace
 
 void* ScriptEngine::CompiledOnce(const Text& utf8) {
-    Heap& heap = *heap_;
+    detail::Heap& heap = *heap_;
     auto found = heap.compiled.find(utf8);
     if (found != heap.compiled.end()) return found->second;
-    if (heap.compiled.size() >= kCompiledReads) return nullptr;
+    if (heap.compiled.size() >= detail::kCompiledReads) return nullptr;
     detail::ActiveGuardScope active(heap.guard);
     heap.guard.Arm(limits_.timePerCall);
     void* function = nullptr;
@@ -509,12 +222,12 @@ void* ScriptEngine::CompiledOnce(const Text& utf8) {
 }
 
 bool ScriptEngine::Run(Call& call, const Text& utf8) {
-    Heap& heap = *heap_;
+    detail::Heap& heap = *heap_;
     // What runs in the instance decides whether it can be reused; plain reads and
     // declarations are the same text each time, so they are compiled once.
     if (call.bytecode == nullptr) {
-        const Effect effect = EffectOf(utf8, heap.names);
-        if (effect == Effect::kOther) {
+        const detail::Effect effect = detail::EffectOf(utf8, heap.names);
+        if (effect == detail::Effect::kOther) {
             reusable_ = false;
         } else {
             call.function = CompiledOnce(utf8);
@@ -586,7 +299,7 @@ void ScriptEngine::Eval(const Text& source) {
 void ScriptEngine::RunDiscarded(const Text& statements, bool shared) {
     if (context_ == nullptr) return;
     Call call;
-    if (shared) call.bytecode = SharedBytecode().Find(statements);
+    if (shared) call.bytecode = detail::SharedBytecode().Find(statements);
     // Shared code that loads as bytecode needs no source.
     const Text utf8 = call.bytecode != nullptr ? Text() : detail::ToEngineText(statements);
     call.source = utf8.data();
@@ -595,45 +308,26 @@ void ScriptEngine::RunDiscarded(const Text& statements, bool shared) {
     duk_pop(context_);
 }
 
-Text ScriptEngine::EvalText(const Text& source) {
-    if (!Start()) return Text();
+ScriptEngine::Result ScriptEngine::Evaluate(const Text& source, Kind kind) {
+    Result result;
+    if (!Start()) return result;
     const Text utf8 = detail::ToEngineText(source);
     Call call;
-    call.kind = Kind::kText;
+    call.kind = kind;
     call.source = utf8.data();
     call.size = utf8.size();
-    Text result;
-    if (Run(call, utf8) && duk_is_string(context_, -1)) {
-        duk_size_t size = 0;
-        const char* data = duk_get_lstring(context_, -1, &size);
-        result = detail::FromEngineText(data, size);
+    if (Run(call, utf8)) {
+        result.number = call.number;
+        result.boolean = call.boolean;
+        // The text conversion leaves a string, or undefined for the empty text.
+        if (kind == Kind::kText && duk_is_string(context_, -1)) {
+            duk_size_t size = 0;
+            const char* data = duk_get_lstring(context_, -1, &size);
+            result.text = detail::FromEngineText(data, size);
+        }
     }
     duk_pop(context_);
     return result;
-}
-
-double ScriptEngine::EvalNumber(const Text& source) {
-    if (!Start()) return 0.0;
-    const Text utf8 = detail::ToEngineText(source);
-    Call call;
-    call.kind = Kind::kNumber;
-    call.source = utf8.data();
-    call.size = utf8.size();
-    const bool ok = Run(call, utf8);
-    duk_pop(context_);
-    return ok ? call.number : 0.0;
-}
-
-bool ScriptEngine::EvalBool(const Text& source) {
-    if (!Start()) return false;
-    const Text utf8 = detail::ToEngineText(source);
-    Call call;
-    call.kind = Kind::kBool;
-    call.source = utf8.data();
-    call.size = utf8.size();
-    const bool ok = Run(call, utf8);
-    duk_pop(context_);
-    return ok && call.boolean;
 }
 
 ScriptEngine::JsonAssignment ScriptEngine::AssignPlainJson(const Text& name, const Text& json) {
@@ -641,7 +335,7 @@ ScriptEngine::JsonAssignment ScriptEngine::AssignPlainJson(const Text& name, con
     if (!Start()) return JsonAssignment::kFailed;
     const Text utf8 = detail::ToEngineText(json);
     const Text utf8Name = detail::ToEngineText(name);
-    Heap& heap = *heap_;
+    detail::Heap& heap = *heap_;
     // Data under a declared name is what a reused heap may hold; anything else is not.
     if (std::find(heap.names.begin(), heap.names.end(), utf8Name) == heap.names.end()) reusable_ = false;
     JsonAssignCall call;

@@ -40,6 +40,9 @@
 struct duk_hthread;
 
 namespace seo {
+namespace detail {
+struct Heap;
+}
 
 inline constexpr std::size_t kScriptThreadStackBytes = 2 * 1024 * 1024;
 
@@ -103,9 +106,9 @@ public:
     //   or as a number; an object gives its primitive value, converted by these rules.
     // A refused conversion counts as a failed call.
     void Eval(const Text& source);
-    Text EvalText(const Text& source);
-    double EvalNumber(const Text& source);
-    bool EvalBool(const Text& source);
+    Text EvalText(const Text& source) { return Evaluate(source, Kind::kText).text; }
+    double EvalNumber(const Text& source) { return Evaluate(source, Kind::kNumber).number; }
+    bool EvalBool(const Text& source) { return Evaluate(source, Kind::kBool).boolean; }
 
     // Sets the global variable `name` (which must already exist) to the value of `json`
     // when it is plain JSON text whose value is not a string, without compiling it as
@@ -128,20 +131,25 @@ public:
     std::size_t MemoryInUse() const;
     const ScriptLimits& Limits() const { return limits_; }
 
-    struct Heap;  // a started engine heap with its guard; pooled between instances
-
 private:
     ScriptEngine(const ScriptLimits& limits);
     enum class Kind { kDiscarded, kText, kNumber, kBool };
+    // The value of the kind asked for; the empty value of each kind when the call failed.
+    struct Result {
+        Text text;
+        double number = 0;
+        bool boolean = false;
+    };
     struct Call;
     bool Start();
+    Result Evaluate(const Text& source, Kind kind);
     bool Run(Call& call, const Text& utf8);
     void* CompiledOnce(const Text& utf8);
     void RunDiscarded(const Text& statements, bool shared);
     void RecordFailure(bool refused);
 
     ScriptLimits limits_;
-    std::unique_ptr<Heap> heap_;
+    std::unique_ptr<detail::Heap> heap_;  // pooled between instances
     duk_hthread* context_ = nullptr;
     bool started_ = false;
     bool reusable_ = false;

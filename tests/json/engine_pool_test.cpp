@@ -188,6 +188,82 @@ TEST(EnginePool, OnlyAnInstanceThatHeldPlainDataIsReused) {
     }
 }
 
+// Every read operation of the document (and the declarations Reset makes), each on an
+// instance that did nothing else: an instance that only read goes back to the pool.
+const Text kTypedAnswer = R"({"s":"a","n":42,"t":true,"z":null,"o":{"k":[1,{"x":"y"}]},"l":[1,2,{"x":null}]})";
+
+struct ReadCase {
+    const char* name;
+    std::function<void(JsonDocument&)> read;
+};
+
+const std::vector<ReadCase> kReads = {
+    {"parse alone", [](JsonDocument&) {}},
+    {"text of a string", [](JsonDocument& d) { EXPECT_EQ(d.GetText("s"), "a"); }},
+    {"text of a number", [](JsonDocument& d) { EXPECT_EQ(d.GetText("n"), "42"); }},
+    {"text as JSON", [](JsonDocument& d) { EXPECT_EQ(d.GetText("o", true), R"({"k":[1,{"x":"y"}]})"); }},
+    {"number", [](JsonDocument& d) { EXPECT_EQ(d.GetNumber("n"), 42); }},
+    {"member JSON", [](JsonDocument& d) { EXPECT_EQ(d.GetMemberJson("o.k"), R"([1,{"x":"y"}])"); }},
+    {"has member",
+     [](JsonDocument& d) {
+         EXPECT_TRUE(d.HasMember("o.k"));
+         EXPECT_FALSE(d.HasMember("z"));
+         EXPECT_FALSE(d.HasMember("missing"));
+     }},
+    {"type of each kind",
+     [](JsonDocument& d) {
+         EXPECT_EQ(d.TypeOf(), JsonType::kObject);
+         EXPECT_EQ(d.TypeOf("s"), JsonType::kString);
+         EXPECT_EQ(d.TypeOf("n"), JsonType::kNumber);
+         EXPECT_EQ(d.TypeOf("t"), JsonType::kOther);
+         EXPECT_EQ(d.TypeOf("z"), JsonType::kNull);
+         EXPECT_EQ(d.TypeOf("missing"), JsonType::kNull);
+         EXPECT_EQ(d.TypeOf("o"), JsonType::kObject);
+         EXPECT_EQ(d.TypeOf("l"), JsonType::kArray);
+     }},
+    {"whole value as JSON", [](JsonDocument& d) { EXPECT_EQ(d.ToJson(), kTypedAnswer); }},
+    {"element text",
+     [](JsonDocument& d) {
+         EXPECT_EQ(d.GetElementText(1, "l"), "2");
+         EXPECT_EQ(d.GetElementText(2, "l", true), R"({"x":null})");
+     }},
+    {"member as a document",
+     [](JsonDocument& d) {
+         JsonDocument member = d.GetDocument("o");
+         EXPECT_EQ(member.GetText("k[1].x"), "y");
+         EXPECT_TRUE(member.engine->Reusable());
+         member.Destroy();
+     }},
+    {"element as a document",
+     [](JsonDocument& d) {
+         JsonDocument element = d.GetElementDocument(1, "o.k");
+         EXPECT_EQ(element.GetText("x"), "y");
+         EXPECT_TRUE(element.engine->Reusable());
+         element.Destroy();
+     }},
+    {"reset to an empty object",
+     [](JsonDocument& d) {
+         d.Reset(JsonType::kObject);
+         EXPECT_EQ(d.ToJson(), "{}");
+     }},
+};
+
+TEST(EnginePool, EveryReadOfTheDocumentKeepsItReusable) {
+    testing::Watchdog watchdog(60);
+    for (const ReadCase& c : kReads) {
+        OnFreshThread([&] {
+            SCOPED_TRACE(c.name);  // traces are per thread
+            JsonDocument document = JsonDocument::Create();
+            ASSERT_TRUE(document.Parse(kTypedAnswer));
+            c.read(document);
+            EXPECT_TRUE(document.engine->Reusable());
+            const std::size_t pooled = ScriptEngine::PooledOnThisThread();
+            document.Destroy();
+            EXPECT_EQ(ScriptEngine::PooledOnThisThread(), pooled + 1);
+        });
+    }
+}
+
 TEST(EnginePool, CopiesKeepTheInstanceUntilTheLastEnds) {
     OnFreshThread([] {
         JsonDocument document = JsonDocument::Create();

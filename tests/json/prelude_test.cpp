@@ -2,6 +2,8 @@
 // implementation for engines without one, checked against the engine's own.
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 #include "json/json_prelude.h"
 #include "json/script_engine.h"
 
@@ -23,6 +25,17 @@ TEST(JsonPreludeForm, OneLineOfPrintableAsciiInFourPieces) {
         "JSON.parse(this,filter)}}}());";
     ASSERT_GE(JsonPrelude.size(), ending.size());
     EXPECT_EQ(JsonPrelude.substr(JsonPrelude.size() - ending.size()), ending);
+}
+
+TEST(JsonPreludeForm, TheScriptFileIsOneLineOfPrintableAscii) {
+    const std::string_view file(reinterpret_cast<const char*>(kJsonPreludeScript), kJsonPreludeScriptSize);
+    ASSERT_GE(file.size(), 2u);
+    ASSERT_EQ(file.back(), '\n');
+    const std::string_view line = file.substr(0, file.size() - 1);
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        ASSERT_TRUE(line[i] >= 0x20 && line[i] <= 0x7E) << "byte " << static_cast<int>(line[i]) << " at " << i;
+    }
+    EXPECT_EQ(JsonPrelude, line);  // the engine is given the line without its newline
 }
 
 TEST(JsonPreludeOnNativeJson, DefinesOnlyTheCounterAndTheHelpers) {
