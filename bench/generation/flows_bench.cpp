@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "encoding/code_page.h"
+#include "generation/control_names.h"
 #include "generation/article_generation.h"
 #include "generation/batch_processing.h"
 #include "generation/process_limits.h"

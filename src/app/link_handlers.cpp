@@ -3,6 +3,7 @@
 #include <QPushButton>
 
 #include "app/main_window.h"
+#include "generation/control_names.h"
 
 namespace seo {
 
@@ -15,11 +16,11 @@ void OnMoreSoftwareClicked(WindowServices& services, const WindowSettings& setti
 }
 
 void BindLinkButtons(MainWindow& window, WindowServices& services) {
-    if (QPushButton* visit = window.Button(QStringLiteral("按钮5"))) {
+    if (QPushButton* visit = window.Button(control::kVisitSiteButton)) {
         QObject::connect(visit, &QPushButton::clicked, &window,
                          [&window, &services] { OnVisitSiteClicked(services, window.Settings()); });
     }
-    if (QPushButton* more = window.Button(QStringLiteral("按钮6"))) {
+    if (QPushButton* more = window.Button(control::kMoreSoftwareButton)) {
         QObject::connect(more, &QPushButton::clicked, &window,
                          [&window, &services] { OnMoreSoftwareClicked(services, window.Settings()); });
     }

@@ -38,9 +38,7 @@ QByteArray ReadFile(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-void Click(seo::MainWindow& window, const char* name) {
-    QTest::mouseClick(window.Button(QString::fromUtf8(name)), Qt::LeftButton);
-}
+void Click(seo::MainWindow& window, std::string_view name) { QTest::mouseClick(window.Button(name), Qt::LeftButton); }
 
 // A child: fifty files imported, the batch started against a slow service, then the window
 // closed and the program ended the way the real one ends, while every worker still waits.
@@ -56,9 +54,9 @@ int CloseWhileWorkersWait() {
     auto* state = new seo::ProcessState;
     seo::BindFlowButtons(*window, *services, *state, seo::ServiceEndpointFor(window->Settings().serviceHost));
     window->show();
-    Click(*window, "按钮2");
-    Click(*window, "按钮4");
-    Click(*window, "按钮3");
+    Click(*window, control::kImportFilesButton);
+    Click(*window, control::kChooseSaveDirButton);
+    Click(*window, control::kBatchProcessButton);
     QTest::qWait(500);  // the workers have sent their uploads and wait for the answers
     window->close();
     std::printf("closed with %lld files imported\n", static_cast<long long>(record.filesToAnswer.size()));
@@ -92,20 +90,20 @@ private slots:
     }
 
     void generateRewritesThePastedArticleAndShowsTheReport() {
-        window_->findChild<QPlainTextEdit*>(QStringLiteral("编辑框2"))
+        FindControl<QPlainTextEdit>(*window_, control::kSourceBox)
             ->setPlainText(QStringLiteral("我们的文章很重要\n第二行内容"));
-        auto* passes = window_->findChild<QLineEdit*>(QStringLiteral("编辑框5"));
+        auto* passes = FindControl<QLineEdit>(*window_, control::kPassCountBox);
         passes->clear();
         QTest::keyClicks(passes, QStringLiteral("2"));
-        Click(*window_, "按钮1");
+        Click(*window_, control::kGenerateButton);
 
-        const QString result = window_->findChild<QPlainTextEdit*>(QStringLiteral("编辑框3"))->toPlainText();
-        const QString report = window_->findChild<QTextEdit*>(QStringLiteral("编辑框4"))->toPlainText();
+        const QString result = FindControl<QPlainTextEdit>(*window_, control::kResultBox)->toPlainText();
+        const QString report = FindControl<QTextEdit>(*window_, control::kReportBox)->toPlainText();
         QVERIFY2(!result.isEmpty(), "no rewritten text");
         QVERIFY(result != QStringLiteral("我们的文章很重要\n第二行内容"));
         QCOMPARE(result.count(QLatin1Char('\n')), 1);  // the line break came back as a line break
         QVERIFY2(report.contains(QStringLiteral("原创度")), qPrintable(report));
-        QCOMPARE(window_->findChild<QLabel*>(QStringLiteral("标签8"))->text(), QStringLiteral("内容正在处理，请稍后！"));
+        QCOMPARE(FindControl<QLabel>(*window_, control::kStatusLabel)->text(), QStringLiteral("内容正在处理，请稍后！"));
         window_->grab().save(QStringLiteral("screenshot-after-generation.png"));  // an artifact to look at
     }
 
@@ -119,9 +117,9 @@ private slots:
             record_.filesToAnswer.append(in.filePath(name));
         }
         record_.folderToAnswer = out.path();
-        Click(*window_, "按钮2");
-        Click(*window_, "按钮4");
-        Click(*window_, "按钮3");
+        Click(*window_, control::kImportFilesButton);
+        Click(*window_, control::kChooseSaveDirButton);
+        Click(*window_, control::kBatchProcessButton);
         QTRY_VERIFY_WITH_TIMEOUT(QDir(out.path()).entryList(QDir::Files).size() == names.size(), 60000);
 
         for (const QString& name : names) {
@@ -141,7 +139,7 @@ private slots:
     }
 
     void batchWithoutAFolderShowsTheMessage() {
-        Click(*window_, "按钮3");
+        Click(*window_, control::kBatchProcessButton);
         QCOMPARE(record_.messages, QStringList{QStringLiteral("信息：|保存目录不能为空")});
     }
 

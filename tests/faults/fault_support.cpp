@@ -9,6 +9,7 @@
 
 #include "fake_window_services.h"
 #include "flow_test_support.h"
+#include "generation/control_names.h"
 #include "generation/article_generation.h"
 #include "generation/batch_processing.h"
 #include "generation/process_state.h"

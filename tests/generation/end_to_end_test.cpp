@@ -3,6 +3,7 @@
 #include "encoding/code_page.h"
 #include "fake_window_services.h"
 #include "flow_test_support.h"
+#include "generation/control_names.h"
 #include "generation/article_generation.h"
 #include "generation/batch_processing.h"
 #include "generation/service_exchange.h"
