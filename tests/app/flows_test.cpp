@@ -14,10 +14,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/flow_bindings.h"
 #include "app/main_window.h"
 #include "app/program_main.h"
 #include "app/qt_window_services.h"
+#include "app/window_bindings.h"
 #include "app_tests.h"
 #include "encoding/code_page.h"
 #include "generation/service_exchange.h"
@@ -52,7 +52,7 @@ int CloseWhileWorkersWait() {
     auto* window = new seo::MainWindow(SettingsFor(port));
     auto* services = new seo::QtWindowServices(*window, std::make_unique<RecordingDialogs>(record));
     auto* state = new seo::ProcessState;
-    seo::BindFlowButtons(*window, *services, *state, seo::ServiceEndpointFor(window->Settings().serviceHost));
+    seo::BindWindow(*window, *services, *state);
     window->show();
     Click(*window, control::kImportFilesButton);
     Click(*window, control::kChooseSaveDirButton);
@@ -79,7 +79,7 @@ private slots:
         record_ = {};
         services_ = std::make_unique<seo::QtWindowServices>(*window_, std::make_unique<RecordingDialogs>(record_));
         state_ = std::make_unique<seo::ProcessState>();
-        seo::BindFlowButtons(*window_, *services_, *state_, Endpoint());
+        seo::BindWindow(*window_, *services_, *state_);
         window_->show();
         QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
     }

@@ -18,9 +18,9 @@
 #include <memory>
 #include <optional>
 
-#include "app/link_handlers.h"
 #include "app/main_window.h"
 #include "app/qt_window_services.h"
+#include "app/window_bindings.h"
 #include "app_tests.h"
 #include "local_page_server.h"
 #include "recording_dialogs.h"
@@ -336,7 +336,8 @@ private slots:
         RecordingDialogs::Record record;
         MainWindow window(settings_);
         seo::QtWindowServices ownServices(window, std::make_unique<RecordingDialogs>(record));
-        seo::BindLinkButtons(window, ownServices);
+        seo::ProcessState state;
+        seo::BindWindow(window, ownServices, state);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         const QStringList before = WindowSnapshot(window);
