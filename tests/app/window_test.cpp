@@ -24,6 +24,7 @@
 #include "app_tests.h"
 #include "local_page_server.h"
 #include "recording_dialogs.h"
+#include "settings.h"
 
 using seo::MainWindow;
 
@@ -348,6 +349,14 @@ private slots:
         QCOMPARE(record.addresses[1], QUrl(QStringLiteral("https://forum.test/forum-78-1.html")));
         QCOMPARE(WindowSnapshot(window), before);
         QVERIFY(record.messages.isEmpty() && record.fileTitles.isEmpty() && record.folderInstructions.isEmpty());
+    }
+
+    void compiledSettingsAreTheBuildsOwnInTheirPlaces() {
+        const seo::WindowSettings compiled = seo::CompiledWindowSettings();
+        QCOMPARE(compiled.serviceHost, std::string(SEO_CONTENT_SERVICE_HOST));
+        QCOMPARE(compiled.forumHost, std::string(SEO_FORUM_HOST));
+        QCOMPARE(compiled.linksContactNumber, std::string(SEO_LINKS_CONTACT_NUMBER));
+        QCOMPARE(compiled.supportContactNumber, std::string(SEO_SUPPORT_CONTACT_NUMBER));
     }
 
     void scriptErrorsOfTheLinksPageAreShown() {
