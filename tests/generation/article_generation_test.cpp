@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "encoding/code_page.h"
-#include "fake_window_services.h"
-#include "flow_test_support.h"
-#include "generation/control_names.h"
 #include "generation/article_generation.h"
+#include "generation/control_names.h"
 #include "generation/service_protocol.h"
 #include "generation/system_texts.h"
 #include "support/capture_server.h"
+#include "support/fake_window_services.h"
+#include "support/flow_test_support.h"
 
 namespace seo {
 namespace {
