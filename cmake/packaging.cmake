@@ -1,11 +1,12 @@
 # Installation under the prefix and the Debian package.
 include(GNUInstallDirs)
 
-foreach(program seo-rewriter content-service)
-  if(TARGET ${program})
-    install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  endif()
-endforeach()
+if(SEO_BUILD_APP)
+  install(TARGETS seo-rewriter RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+if(SEO_BUILD_TOOLS)
+  install(TARGETS content-service RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
 
 install(FILES ${PROJECT_SOURCE_DIR}/assets/seo-rewriter.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

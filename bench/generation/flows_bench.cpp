@@ -26,6 +26,7 @@
 #include "encoding/code_page.h"
 #include "generation/article_generation.h"
 #include "generation/batch_processing.h"
+#include "generation/control_names.h"
 #include "generation/process_limits.h"
 #include "generation/service_exchange.h"
 #include "generation/service_protocol.h"

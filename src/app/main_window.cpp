@@ -16,10 +16,11 @@
 #include <limits>
 #include <optional>
 
-#include "app/window_icon.h"
+#include "app/control_name.h"
 #include "app/fixed_line_widgets.h"
 #include "app/links_view.h"
 #include "app/usage_picture.h"
+#include "app/window_icon.h"
 
 namespace seo {
 namespace {
@@ -145,7 +146,7 @@ MainWindow::MainWindow(const WindowSettings& settings, QWidget* parent)
     setAutoFillBackground(true);
 
     tabs_ = new TabControl(this);
-    tabs_->setObjectName(QStringLiteral("选择夹1"));
+    tabs_->setObjectName(ControlName(control::kTabControl));
     tabs_->setGeometry(QRect(QPoint(0, 0), kClientSize));
     tabs_->setDocumentMode(true);
     tabs_->setTabPosition(QTabWidget::North);
@@ -169,7 +170,7 @@ MainWindow::MainWindow(const WindowSettings& settings, QWidget* parent)
     }
 }
 
-QPushButton* MainWindow::Button(const QString& name) const { return findChild<QPushButton*>(name); }
+QPushButton* MainWindow::Button(std::string_view name) const { return findChild<QPushButton*>(ControlName(name)); }
 
 QWidget* MainWindow::AddPage(const QString& title) {
     auto* page = new QWidget;
@@ -182,9 +183,9 @@ QWidget* MainWindow::AddPage(const QString& title) {
 }
 
 template <typename Control>
-Control* MainWindow::Place(QWidget* page, const QString& name, QRect onTabControl) {
+Control* MainWindow::Place(QWidget* page, std::string_view name, QRect onTabControl) {
     auto* control = new Control(page);
-    control->setObjectName(name);
+    control->setObjectName(ControlName(name));
     placements_.push_back({control, onTabControl});
     return control;
 }
@@ -207,26 +208,26 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 void MainWindow::BuildGenerationPage() {
     QWidget* page = AddPage(QStringLiteral("原创生成"));
 
-    MakeStandardLabel(Place<QLabel>(page, QStringLiteral("标签2"), {8, 40, 96, 24}), QStringLiteral("待原创处理的文章"));
-    MakeStandardLabel(Place<QLabel>(page, QStringLiteral("标签3"), {440, 40, 104, 24}),
+    MakeStandardLabel(Place<QLabel>(page, control::kSourceCaption, {8, 40, 96, 24}), QStringLiteral("待原创处理的文章"));
+    MakeStandardLabel(Place<QLabel>(page, control::kResultCaption, {440, 40, 104, 24}),
                       QStringLiteral("处理后的原创文章"));
 
-    auto* status = Place<QLabel>(page, QStringLiteral("标签8"), {680, 32, 168, 22});
+    auto* status = Place<QLabel>(page, control::kStatusLabel, {680, 32, 168, 22});
     status->setTextFormat(Qt::PlainText);
     status->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     status->setFont(PixelFont(font(), 12, QFont::Bold));
     SetColours(status, QPalette::WindowText, QColor(255, 0, 0));
 
-    for (auto [name, rect] : {std::pair{QStringLiteral("编辑框2"), QRect(8, 64, 416, 408)},
-                              std::pair{QStringLiteral("编辑框3"), QRect(432, 64, 424, 408)}}) {
+    for (auto [name, rect] : {std::pair{control::kSourceBox, QRect(8, 64, 416, 408)},
+                              std::pair{control::kResultBox, QRect(432, 64, 424, 408)}}) {
         auto* box = Place<QPlainTextEdit>(page, name, rect);
         MakeMultiLineBox(box, Qt::ScrollBarAlwaysOn);
         SetColours(box, QPalette::Text, kBlack, QPalette::Base, kWhite);
     }
 
-    MakeStandardLabel(Place<QLabel>(page, QStringLiteral("标签5"), {16, 488, 64, 32}), QStringLiteral("处理次数"));
+    MakeStandardLabel(Place<QLabel>(page, control::kPassCountCaption, {16, 488, 64, 32}), QStringLiteral("处理次数"));
 
-    auto* passes = Place<QLineEdit>(page, QStringLiteral("编辑框5"), {70, 493, 72, 24});
+    auto* passes = Place<QLineEdit>(page, control::kPassCountBox, {70, 493, 72, 24});
     passes->setMaxLength(std::numeric_limits<int>::max());
     passes->setText(QStringLiteral("1"));
     SetColours(passes, QPalette::Text, kBlack, QPalette::Base, kWhite);
@@ -235,29 +236,29 @@ void MainWindow::BuildGenerationPage() {
     passes->installEventFilter(new TypedDigitsOnly(passes));
 
     struct ButtonPlace {
-        const char* name;
+        std::string_view name;
         QRect rect;
         QString text;
     };
     const ButtonPlace buttons[] = {
-        {"按钮1", {152, 487, 112, 32}, QStringLiteral("开始生成")},
-        {"按钮6", {288, 488, 88, 32}, QStringLiteral("更多免费软件")},
-        {"按钮2", {464, 495, 112, 32}, QStringLiteral("批量导入文件")},
-        {"按钮4", {600, 494, 112, 32}, QStringLiteral("选择保存目录")},
-        {"按钮3", {728, 494, 112, 32}, QStringLiteral("一键批量处理")},
-        {"按钮5", {683, 532, 112, 24}, QStringLiteral("点击进入")},
+        {control::kGenerateButton, {152, 487, 112, 32}, QStringLiteral("开始生成")},
+        {control::kMoreSoftwareButton, {288, 488, 88, 32}, QStringLiteral("更多免费软件")},
+        {control::kImportFilesButton, {464, 495, 112, 32}, QStringLiteral("批量导入文件")},
+        {control::kChooseSaveDirButton, {600, 494, 112, 32}, QStringLiteral("选择保存目录")},
+        {control::kBatchProcessButton, {728, 494, 112, 32}, QStringLiteral("一键批量处理")},
+        {control::kVisitSiteButton, {683, 532, 112, 24}, QStringLiteral("点击进入")},
     };
     for (const ButtonPlace& place : buttons) {
-        auto* button = Place<QPushButton>(page, QString::fromUtf8(place.name), place.rect);
+        auto* button = Place<QPushButton>(page, place.name, place.rect);
         button->setText(place.text);
         button->setAutoDefault(false);
     }
 
-    MakeStandardLabel(Place<QLabel>(page, QStringLiteral("标签4"), {11, 536, 85, 16}), QStringLiteral("原创度检测数据"));
-    MakeStandardLabel(Place<QLabel>(page, QStringLiteral("标签7"), {480, 536, 192, 16}),
+    MakeStandardLabel(Place<QLabel>(page, control::kReportCaption, {11, 536, 85, 16}), QStringLiteral("原创度检测数据"));
+    MakeStandardLabel(Place<QLabel>(page, control::kSiteNoteLabel, {480, 536, 192, 16}),
                       QStringLiteral("在网站上面可以支持文字+图片处理"));
 
-    auto* report = Place<FixedLineBox>(page, QStringLiteral("编辑框4"), {8, 560, 848, 48});
+    auto* report = Place<FixedLineBox>(page, control::kReportBox, {8, 560, 848, 48});
     MakeMultiLineBox(report, Qt::ScrollBarAlwaysOn);
     report->setFont(PixelFont(font(), 19, QFont::Bold));
     SetColours(report, QPalette::Text, QColor(255, 255, 0), QPalette::Base, QColor(0, 0, 128));
@@ -266,19 +267,19 @@ void MainWindow::BuildGenerationPage() {
 void MainWindow::BuildUsagePage() {
     QWidget* page = AddPage(QStringLiteral("使用说明"));
 
-    auto* usage = Place<FixedLineBox>(page, QStringLiteral("编辑框1"), {8, 40, 848, 144});
+    auto* usage = Place<FixedLineBox>(page, control::kUsageBox, {8, 40, 848, 144});
     MakeMultiLineBox(usage, Qt::ScrollBarAlwaysOff);
     usage->setFont(PixelFont(font(), 15, QFont::Bold));
     SetColours(usage, QPalette::Text, QColor(255, 80, 128), QPalette::Base, kWhite);
     usage->setPlainText(UsageText(settings_));
 
-    auto* description = Place<FixedLineLabel>(page, QStringLiteral("标签1"), {8, 192, 840, 88});
+    auto* description = Place<FixedLineLabel>(page, control::kDescriptionLabel, {8, 192, 840, 88});
     description->setText(kDescription);
     description->setFont(PixelFont(font(), 21, QFont::Normal));
     SetColours(description, QPalette::WindowText, kBlack);
 
     // Drawn at its natural size from the corner and clipped; the rest shows the background.
-    auto* picture = Place<QLabel>(page, QStringLiteral("图片框1"), {64, 282, 704, 326});
+    auto* picture = Place<QLabel>(page, control::kUsagePicture, {64, 282, 704, 326});
     picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     picture->setFrameStyle(QFrame::NoFrame);
     picture->setPixmap(QPixmap::fromImage(UsagePicture()));
@@ -287,7 +288,7 @@ void MainWindow::BuildUsagePage() {
 void MainWindow::BuildLinksPage() {
     QWidget* page = AddPage(QStringLiteral("友情链接"));
 
-    auto* contact = Place<QLabel>(page, QStringLiteral("标签6"), {144, 36, 600, 32});
+    auto* contact = Place<QLabel>(page, control::kContactLabel, {144, 36, 600, 32});
     MakeStandardLabel(contact,
                       QStringLiteral("交换友情交换联系客服QQ ") + QString::fromStdString(settings_.linksContactNumber));
     contact->setFont(PixelFont(font(), 37, QFont::Normal));
@@ -295,7 +296,7 @@ void MainWindow::BuildLinksPage() {
     const QUrl links(QStringLiteral("http://") + QString::fromStdString(settings_.serviceHost) +
                      QStringLiteral("/gg/you.html"));
     const QRect place(0, 72, 864, 544);
-    QWidget* host = CreateLinksView(page, QStringLiteral("超文本浏览框2"), links, place.size());
+    QWidget* host = CreateLinksView(page, ControlName(control::kLinksView), links, place.size());
     placements_.push_back({host, place});
 }
 

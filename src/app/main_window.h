@@ -5,6 +5,7 @@
 #include <QRect>
 #include <QWidget>
 
+#include <string_view>
 #include <vector>
 
 #include "app/window_settings.h"
@@ -25,8 +26,8 @@ public:
 
     const WindowSettings& Settings() const { return settings_; }
 
-    // A button by its object name (按钮1 … 按钮6), for binding its click handler.
-    QPushButton* Button(const QString& name) const;
+    // A button by its object name (control::k…Button), for binding its click handler.
+    QPushButton* Button(std::string_view name) const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -39,7 +40,7 @@ private:
 
     QWidget* AddPage(const QString& title);
     template <typename Control>
-    Control* Place(QWidget* page, const QString& name, QRect onTabControl);
+    Control* Place(QWidget* page, std::string_view name, QRect onTabControl);
     void PlaceControls();
     void BuildGenerationPage();
     void BuildUsagePage();

@@ -7,13 +7,11 @@
 
 #include "app/dialogs.h"
 #include "app/fatal_error_box.h"
-#include "app/flow_bindings.h"
-#include "app/link_handlers.h"
 #include "app/main_window.h"
 #include "app/qt_window_services.h"
+#include "app/window_bindings.h"
 #include "app/window_icon.h"
 #include "generation/process_limits.h"
-#include "generation/service_protocol.h"
 
 namespace seo {
 
@@ -43,8 +41,7 @@ int ProgramMain(int& argc, char** argv, const WindowSettings& settings) {
     // Batch workers use the services (its file operations) after the window is gone: it lives
     // until the process ends.
     auto* services = new QtWindowServices(window, std::make_unique<QtDialogs>());
-    BindLinkButtons(window, *services);
-    BindFlowButtons(window, *services, TheProcessState(), ServiceEndpointFor(settings.serviceHost));
+    BindWindow(window, *services, TheProcessState());
     window.show();
     application.exec();
 

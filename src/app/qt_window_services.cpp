@@ -8,9 +8,10 @@
 #include <QTextEdit>
 #include <QWidget>
 
-#include "generation/thread_start.h"
+#include "app/control_name.h"
 #include "app/pumping_wait.h"
 #include "app/qt_text.h"
+#include "generation/thread_start.h"
 
 namespace seo {
 namespace {
@@ -19,7 +20,7 @@ const QString kMessageTitle = QStringLiteral("信息：");
 
 template <typename Control>
 Control* FindControl(QWidget& window, std::string_view name) {
-    return window.findChild<Control*>(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+    return window.findChild<Control*>(ControlName(name));
 }
 
 NativePath ToNativePath(const QString& path) {

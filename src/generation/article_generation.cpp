@@ -1,5 +1,6 @@
 #include "generation/article_generation.h"
 
+#include "generation/control_names.h"
 #include "generation/service_exchange.h"
 #include "generation/service_protocol.h"
 #include "generation/system_texts.h"

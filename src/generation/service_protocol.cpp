@@ -3,7 +3,6 @@
 #include "encoding/base64.h"
 #include "encoding/code_page.h"
 #include "encoding/digest.h"
-#include "settings.h"
 #include "text/text_ops.h"
 
 namespace seo {
@@ -39,8 +38,6 @@ void Append(Bytes& bytes, const Text& text) { bytes.insert(bytes.end(), text.beg
 }  // namespace
 
 Text ServiceEndpointFor(const Text& host) { return "http://" + host + "/api.php"; }
-
-Text ServiceEndpoint() { return ServiceEndpointFor(SEO_CONTENT_SERVICE_HOST); }
 
 Text SignatureSalt() {
     return "kev\xD5\xBC hollow\xD1\xF9\xB1\xBE";  // kev占 hollow样本

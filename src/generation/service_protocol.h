@@ -5,9 +5,7 @@
 
 namespace seo {
 
-// "http://" + the configured service host + "/api.php"; both requests go there.
-Text ServiceEndpoint();
-// The same for another host (and port), such as a test's own server.
+// "http://" + the service's host (and port) + "/api.php"; both requests go there.
 Text ServiceEndpointFor(const Text& host);
 
 // Hashed in front of the payload to sign it: 16 bytes of code page 936.

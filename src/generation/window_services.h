@@ -15,15 +15,6 @@ namespace seo {
 // A file-system path as the platform spells it (UTF-8 on Linux). Never shown to the service as is.
 using NativePath = std::string;
 
-// Object names of the controls the flows address, as the window names them (UTF-8).
-namespace control {
-inline constexpr std::string_view kStatusLabel = "标签8";
-inline constexpr std::string_view kSourceBox = "编辑框2";
-inline constexpr std::string_view kResultBox = "编辑框3";
-inline constexpr std::string_view kReportBox = "编辑框4";
-inline constexpr std::string_view kPassCountBox = "编辑框5";
-}  // namespace control
-
 class WindowServices {
 public:
     virtual ~WindowServices() = default;

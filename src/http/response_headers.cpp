@@ -1,6 +1,5 @@
 #include "http/response_headers.h"
 
-#include "http/url.h"
 #include "text/text_ops.h"
 
 namespace seo {

@@ -8,9 +8,6 @@
 namespace seo {
 namespace {
 
-// "#引号" in code page 936: a caller's way of writing a double quote inside a marker.
-const Text kQuoteMarker = "#\xD2\xFD\xBA\xC5";  // #引号
-
 Text HostWithoutLevels(const Text& url, bool mainDomainOnly) {
     Text v = LowerCase(url);
     if (Right(v, 1) != "/") v += "/";
@@ -58,18 +55,6 @@ Text HostWithLevels(const Text& url, bool mainDomainOnly, std::int32_t levels) {
 }
 
 }  // namespace
-
-Text TextBetween(const Text& text, const Text& left, const Text& right, int start,
-                 bool ignoreCase) {
-    const Text l = Replace(left, kQuoteMarker, "\"", 1, 0, true);
-    const Text r = Replace(right, kQuoteMarker, "\"", 1, 0, true);
-    int p = Find(text, l, start, ignoreCase);
-    if (p == -1) return Text();
-    p += static_cast<int>(l.size());
-    const int q = Find(text, r, p, ignoreCase);
-    if (q == -1) return Text();
-    return Mid(text, p, static_cast<std::int64_t>(q) - p);
-}
 
 Text UrlHost(const Text& url, bool mainDomainOnly, bool keepPort,
              std::optional<std::int32_t> domainLevels) {

@@ -9,11 +9,6 @@
 
 namespace seo {
 
-// The bytes strictly between the first `left` at or after `start` and the first `right` after
-// it; empty when either is missing. "#引号" in a marker stands for a double quote.
-Text TextBetween(const Text& text, const Text& left, const Text& right, int start = 1,
-                 bool ignoreCase = false);
-
 // The lower-cased host. `keepPort` keeps a ":port" suffix; `mainDomainOnly` keeps the last two
 // labels, or with `domainLevels` N the last N + 1 labels (N + 2 without `mainDomainOnly`).
 Text UrlHost(const Text& url, bool mainDomainOnly = false, bool keepPort = false,

@@ -54,6 +54,9 @@ std::size_t FindOffset(const Text& text, const Text& sought, std::size_t from, b
     return Text::npos;
 }
 
+// "#引号" in code page 936: a caller's way of writing a double quote inside a marker.
+const Text kQuoteMarker = "#\xD2\xFD\xBA\xC5";  // #引号
+
 }  // namespace
 
 int Find(const Text& text, const Text& sought, int start, bool ignoreCase) {
@@ -133,6 +136,17 @@ TextArray Split(const Text& text, const Text& delimiter, int maximum) {
         from = at + delimiter.size();
     }
     return TextArray(std::move(pieces));
+}
+
+Text TextBetween(const Text& text, const Text& left, const Text& right, int start, bool ignoreCase) {
+    const Text l = Replace(left, kQuoteMarker, "\"", 1, 0, true);
+    const Text r = Replace(right, kQuoteMarker, "\"", 1, 0, true);
+    int p = Find(text, l, start, ignoreCase);
+    if (p == -1) return Text();
+    p += static_cast<int>(l.size());
+    const int q = Find(text, r, p, ignoreCase);
+    if (q == -1) return Text();
+    return Mid(text, p, static_cast<std::int64_t>(q) - p);
 }
 
 Text Trim(const Text& text) {

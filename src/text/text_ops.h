@@ -31,6 +31,11 @@ Text Replace(const Text& text, const Text& sought, const Text& replacement = Tex
 // is dropped; an empty delimiter gives the whole text; maximum 0 or less: every piece.
 TextArray Split(const Text& text, const Text& delimiter = ",", int maximum = 0);
 
+// The bytes strictly between the first `left` at or after `start` and the first `right` after
+// it; empty when either is missing. "#引号" in a marker stands for a double quote.
+Text TextBetween(const Text& text, const Text& left, const Text& right, int start = 1,
+                 bool ignoreCase = false);
+
 // Removes leading and trailing spaces (0x20) and full-width spaces (0xA1 0xA1) only.
 Text Trim(const Text& text);
 

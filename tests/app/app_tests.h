@@ -8,6 +8,9 @@
 
 #include <functional>
 #include <memory>
+#include <string_view>
+
+#include "app/control_name.h"
 
 bool RegisterSuite(const char* name, std::function<std::unique_ptr<QObject>()> create);
 bool RegisterChild(const char* mode, std::function<int()> run);
@@ -26,3 +29,12 @@ struct ChildResult {
 // Runs this program as `--child MODE` and waits (loosely) for it to end; a child that does not
 // end in time is killed.
 ChildResult RunChild(const QString& mode, int timeoutMs = 60000);
+
+// The window description's names (generation/control_names.h).
+namespace control = seo::control;
+
+// A control of the window by its object name; null when there is none of that kind.
+template <typename Control>
+Control* FindControl(const QObject& window, std::string_view name) {
+    return window.findChild<Control*>(seo::ControlName(name));
+}

@@ -35,7 +35,7 @@ private slots:
         window.show();
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
-        auto* source = window.findChild<QPlainTextEdit*>(QStringLiteral("编辑框2"));
+        auto* source = FindControl<QPlainTextEdit>(window, control::kSourceBox);
         source->setFocus();
         QTimer::singleShot(0, [source] {
             QTest::keyClicks(source, QStringLiteral("unsaved"));
@@ -60,15 +60,15 @@ private slots:
             services.PumpingWait(400);
             waited = clock.elapsed();
             // The window and its boxes are still there to write to.
-            services.SetEditText("编辑框3", "done");
-            services.SetLabelCaption("标签8", "done");
+            services.SetEditText(control::kResultBox, "done");
+            services.SetLabelCaption(control::kStatusLabel, "done");
             handlerFinished = true;
         });
         QCOMPARE(RunLoop(), 0);
         QVERIFY(handlerFinished);
         QVERIFY2(waited >= 400, qPrintable(QString::number(waited)));
         QVERIFY(!window.isVisible());
-        QCOMPARE(window.findChild<QPlainTextEdit*>(QStringLiteral("编辑框3"))->toPlainText(), QStringLiteral("done"));
+        QCOMPARE(FindControl<QPlainTextEdit>(window, control::kResultBox)->toPlainText(), QStringLiteral("done"));
     }
 
     void endlessWaitKeepsHandlingEventsAndNeverReturns() {

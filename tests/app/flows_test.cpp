@@ -14,10 +14,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/flow_bindings.h"
 #include "app/main_window.h"
 #include "app/program_main.h"
 #include "app/qt_window_services.h"
+#include "app/window_bindings.h"
 #include "app_tests.h"
 #include "encoding/code_page.h"
 #include "generation/service_exchange.h"
@@ -38,9 +38,7 @@ QByteArray ReadFile(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-void Click(seo::MainWindow& window, const char* name) {
-    QTest::mouseClick(window.Button(QString::fromUtf8(name)), Qt::LeftButton);
-}
+void Click(seo::MainWindow& window, std::string_view name) { QTest::mouseClick(window.Button(name), Qt::LeftButton); }
 
 // A child: fifty files imported, the batch started against a service that never answers, then,
 // once the service has logged every upload, the window closed and the program ended the way the
@@ -56,11 +54,11 @@ int CloseWhileWorkersWait() {
     auto* window = new seo::MainWindow(SettingsFor(port));
     auto* services = new seo::QtWindowServices(*window, std::make_unique<RecordingDialogs>(record));
     auto* state = new seo::ProcessState;
-    seo::BindFlowButtons(*window, *services, *state, seo::ServiceEndpointFor(window->Settings().serviceHost));
+    seo::BindWindow(*window, *services, *state);
     window->show();
-    Click(*window, "按钮2");
-    Click(*window, "按钮4");
-    Click(*window, "按钮3");
+    Click(*window, control::kImportFilesButton);
+    Click(*window, control::kChooseSaveDirButton);
+    Click(*window, control::kBatchProcessButton);
     const auto uploadsLogged = [&log] { return ReadFile(log).count('\n') == 50; };
     if (!QTest::qWaitFor(uploadsLogged, 60000)) return 3;
     window->close();
@@ -84,7 +82,7 @@ private slots:
         record_ = {};
         services_ = std::make_unique<seo::QtWindowServices>(*window_, std::make_unique<RecordingDialogs>(record_));
         state_ = std::make_unique<seo::ProcessState>();
-        seo::BindFlowButtons(*window_, *services_, *state_, Endpoint());
+        seo::BindWindow(*window_, *services_, *state_);
         window_->show();
         QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
     }
@@ -95,20 +93,20 @@ private slots:
     }
 
     void generateRewritesThePastedArticleAndShowsTheReport() {
-        window_->findChild<QPlainTextEdit*>(QStringLiteral("编辑框2"))
+        FindControl<QPlainTextEdit>(*window_, control::kSourceBox)
             ->setPlainText(QStringLiteral("我们的文章很重要\n第二行内容"));
-        auto* passes = window_->findChild<QLineEdit*>(QStringLiteral("编辑框5"));
+        auto* passes = FindControl<QLineEdit>(*window_, control::kPassCountBox);
         passes->clear();
         QTest::keyClicks(passes, QStringLiteral("2"));
-        Click(*window_, "按钮1");
+        Click(*window_, control::kGenerateButton);
 
-        const QString result = window_->findChild<QPlainTextEdit*>(QStringLiteral("编辑框3"))->toPlainText();
-        const QString report = window_->findChild<QTextEdit*>(QStringLiteral("编辑框4"))->toPlainText();
+        const QString result = FindControl<QPlainTextEdit>(*window_, control::kResultBox)->toPlainText();
+        const QString report = FindControl<QTextEdit>(*window_, control::kReportBox)->toPlainText();
         QVERIFY2(!result.isEmpty(), "no rewritten text");
         QVERIFY(result != QStringLiteral("我们的文章很重要\n第二行内容"));
         QCOMPARE(result.count(QLatin1Char('\n')), 1);  // the line break came back as a line break
         QVERIFY2(report.contains(QStringLiteral("原创度")), qPrintable(report));
-        QCOMPARE(window_->findChild<QLabel*>(QStringLiteral("标签8"))->text(), QStringLiteral("内容正在处理，请稍后！"));
+        QCOMPARE(FindControl<QLabel>(*window_, control::kStatusLabel)->text(), QStringLiteral("内容正在处理，请稍后！"));
         window_->grab().save(QStringLiteral("screenshot-after-generation.png"));  // an artifact to look at
     }
 
@@ -122,9 +120,9 @@ private slots:
             record_.filesToAnswer.append(in.filePath(name));
         }
         record_.folderToAnswer = out.path();
-        Click(*window_, "按钮2");
-        Click(*window_, "按钮4");
-        Click(*window_, "按钮3");
+        Click(*window_, control::kImportFilesButton);
+        Click(*window_, control::kChooseSaveDirButton);
+        Click(*window_, control::kBatchProcessButton);
         QTRY_VERIFY_WITH_TIMEOUT(QDir(out.path()).entryList(QDir::Files).size() == names.size(), 60000);
 
         for (const QString& name : names) {
@@ -144,7 +142,7 @@ private slots:
     }
 
     void batchWithoutAFolderShowsTheMessage() {
-        Click(*window_, "按钮3");
+        Click(*window_, control::kBatchProcessButton);
         QCOMPARE(record_.messages, QStringList{QStringLiteral("信息：|保存目录不能为空")});
     }
 

@@ -71,28 +71,28 @@ private slots:
     }
 
     void multiLineBoxesTakeAndGiveCrLfInCodePage936() {
-        services_->SetEditText("编辑框2", Cp936("第一行\r\n第二行\r\n\r\nend"));
-        auto* box = window_->findChild<QPlainTextEdit*>(QStringLiteral("编辑框2"));
+        services_->SetEditText(control::kSourceBox, Cp936("第一行\r\n第二行\r\n\r\nend"));
+        auto* box = FindControl<QPlainTextEdit>(*window_, control::kSourceBox);
         QCOMPARE(box->toPlainText(), QStringLiteral("第一行\n第二行\n\nend"));
-        QCOMPARE(services_->GetEditText("编辑框2"), Cp936("第一行\r\n第二行\r\n\r\nend"));
+        QCOMPARE(services_->GetEditText(control::kSourceBox), Cp936("第一行\r\n第二行\r\n\r\nend"));
         // What the user types with Enter comes back as CR LF too.
         box->setPlainText(QStringLiteral("甲\n乙"));
-        QCOMPARE(services_->GetEditText("编辑框2"), Cp936("甲\r\n乙"));
+        QCOMPARE(services_->GetEditText(control::kSourceBox), Cp936("甲\r\n乙"));
         // A character code page 936 cannot hold reads as "?".
         box->setPlainText(QStringLiteral("a\U0001F600b"));
-        QCOMPARE(services_->GetEditText("编辑框2"), seo::Text("a?b"));
+        QCOMPARE(services_->GetEditText(control::kSourceBox), seo::Text("a?b"));
     }
 
     void singleLineBoxAndLabelTakeTheirTexts() {
-        services_->SetEditText("编辑框5", "12");
-        QCOMPARE(window_->findChild<QLineEdit*>(QStringLiteral("编辑框5"))->text(), QStringLiteral("12"));
-        QCOMPARE(services_->GetEditText("编辑框5"), seo::Text("12"));
-        services_->SetLabelCaption("标签8", Cp936("内容正在处理，请稍后！"));
-        QCOMPARE(window_->findChild<QLabel*>(QStringLiteral("标签8"))->text(), QStringLiteral("内容正在处理，请稍后！"));
+        services_->SetEditText(control::kPassCountBox, "12");
+        QCOMPARE(FindControl<QLineEdit>(*window_, control::kPassCountBox)->text(), QStringLiteral("12"));
+        QCOMPARE(services_->GetEditText(control::kPassCountBox), seo::Text("12"));
+        services_->SetLabelCaption(control::kStatusLabel, Cp936("内容正在处理，请稍后！"));
+        QCOMPARE(FindControl<QLabel>(*window_, control::kStatusLabel)->text(), QStringLiteral("内容正在处理，请稍后！"));
         // A long text is not cut.
         const seo::Text longText(100'000, 'x');
-        services_->SetEditText("编辑框5", longText);
-        QCOMPARE(services_->GetEditText("编辑框5"), longText);
+        services_->SetEditText(control::kPassCountBox, longText);
+        QCOMPARE(services_->GetEditText(control::kPassCountBox), longText);
     }
 
     void unknownControlsAreLeftAlone() {
@@ -100,7 +100,7 @@ private slots:
         services_->SetLabelCaption("没有这个", "x");
         QCOMPARE(services_->GetEditText("没有这个"), seo::Text());
         // A label is not an edit box.
-        QCOMPARE(services_->GetEditText("标签2"), seo::Text());
+        QCOMPARE(services_->GetEditText(control::kSourceCaption), seo::Text());
     }
 
     void messageBoxIsModalWithTitleTextAndOkOnly() {

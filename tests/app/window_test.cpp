@@ -18,19 +18,20 @@
 #include <memory>
 #include <optional>
 
-#include "app/link_handlers.h"
 #include "app/main_window.h"
 #include "app/qt_window_services.h"
+#include "app/window_bindings.h"
 #include "app_tests.h"
 #include "local_page_server.h"
 #include "recording_dialogs.h"
+#include "settings.h"
 
 using seo::MainWindow;
 
 namespace {
 
 struct ControlCase {
-    const char* name;
+    std::string_view name;
     const char* kind;
     int page;
     QRect onTabControl;
@@ -59,36 +60,41 @@ QString UsageText(const QString& host) {
 const QString kDescription = QStringLiteral(
     "禾鹊SEO原创文章生成网是全网独家最好的原创内容生成工具，为SEO优化者免费提供高质量原创内容生成服务，快速提升搜索引擎收录和关键词排名，SEO网站优化首选的站长工具，100%原创内容生成而并非伪原创（非近义词）处理，相关性原创文章一键生成，让天下再也没有难写的原创文章！");
 
+// The window description's layout, restated here on purpose instead of read from the window's
+// own code: this table is the independent statement that catches a control moved, resized or
+// restyled by mistake, so a change of the layout must be made both here and in main_window.cpp.
 std::vector<ControlCase> ControlTable(const QString& host) {
-    const auto label = [](const char* name, int page, QRect rect, const QString& text) {
+    const auto label = [](std::string_view name, int page, QRect rect, const QString& text) {
         return ControlCase{name, "QLabel", page, rect, text, 12, 400, kBlack, std::nullopt};
     };
-    const auto button = [](const char* name, QRect rect, const QString& text) {
+    const auto button = [](std::string_view name, QRect rect, const QString& text) {
         return ControlCase{name, "QPushButton", 0, rect, text, 12, 400, std::nullopt, std::nullopt};
     };
     return {
-        label("标签2", 0, {8, 40, 96, 24}, QStringLiteral("待原创处理的文章")),
-        label("标签3", 0, {440, 40, 104, 24}, QStringLiteral("处理后的原创文章")),
-        {"标签8", "QLabel", 0, {680, 32, 168, 22}, QString(), 12, 700, QColor(255, 0, 0), std::nullopt},
-        {"编辑框2", "QPlainTextEdit", 0, {8, 64, 416, 408}, QString(), 12, 400, kBlack, kWhite},
-        {"编辑框3", "QPlainTextEdit", 0, {432, 64, 424, 408}, QString(), 12, 400, kBlack, kWhite},
-        label("标签5", 0, {16, 488, 64, 32}, QStringLiteral("处理次数")),
-        {"编辑框5", "QLineEdit", 0, {70, 493, 72, 24}, QStringLiteral("1"), 12, 400, kBlack, kWhite},
-        button("按钮1", {152, 487, 112, 32}, QStringLiteral("开始生成")),
-        button("按钮6", {288, 488, 88, 32}, QStringLiteral("更多免费软件")),
-        button("按钮2", {464, 495, 112, 32}, QStringLiteral("批量导入文件")),
-        button("按钮4", {600, 494, 112, 32}, QStringLiteral("选择保存目录")),
-        button("按钮3", {728, 494, 112, 32}, QStringLiteral("一键批量处理")),
-        label("标签4", 0, {11, 536, 85, 16}, QStringLiteral("原创度检测数据")),
-        label("标签7", 0, {480, 536, 192, 16}, QStringLiteral("在网站上面可以支持文字+图片处理")),
-        button("按钮5", {683, 532, 112, 24}, QStringLiteral("点击进入")),
-        {"编辑框4", "QTextEdit", 0, {8, 560, 848, 48}, QString(), 19, 700, QColor(255, 255, 0), QColor(0, 0, 128)},
-        {"编辑框1", "QTextEdit", 1, {8, 40, 848, 144}, UsageText(host), 15, 700, QColor(255, 80, 128), kWhite},
-        {"标签1", "QLabel", 1, {8, 192, 840, 88}, kDescription, 21, 400, kBlack, std::nullopt},
-        {"图片框1", "QLabel", 1, {64, 282, 704, 326}, QString(), 12, 400, std::nullopt, std::nullopt},
-        {"标签6", "QLabel", 2, {144, 36, 600, 32}, QStringLiteral("交换友情交换联系客服QQ 800000001"), 37, 400, kBlack,
-         std::nullopt},
-        {"超文本浏览框2", "QWebEngineView", 2, {0, 72, 864, 544}, std::nullopt, 0, 0, std::nullopt, std::nullopt},
+        label(control::kSourceCaption, 0, {8, 40, 96, 24}, QStringLiteral("待原创处理的文章")),
+        label(control::kResultCaption, 0, {440, 40, 104, 24}, QStringLiteral("处理后的原创文章")),
+        {control::kStatusLabel, "QLabel", 0, {680, 32, 168, 22}, QString(), 12, 700, QColor(255, 0, 0), std::nullopt},
+        {control::kSourceBox, "QPlainTextEdit", 0, {8, 64, 416, 408}, QString(), 12, 400, kBlack, kWhite},
+        {control::kResultBox, "QPlainTextEdit", 0, {432, 64, 424, 408}, QString(), 12, 400, kBlack, kWhite},
+        label(control::kPassCountCaption, 0, {16, 488, 64, 32}, QStringLiteral("处理次数")),
+        {control::kPassCountBox, "QLineEdit", 0, {70, 493, 72, 24}, QStringLiteral("1"), 12, 400, kBlack, kWhite},
+        button(control::kGenerateButton, {152, 487, 112, 32}, QStringLiteral("开始生成")),
+        button(control::kMoreSoftwareButton, {288, 488, 88, 32}, QStringLiteral("更多免费软件")),
+        button(control::kImportFilesButton, {464, 495, 112, 32}, QStringLiteral("批量导入文件")),
+        button(control::kChooseSaveDirButton, {600, 494, 112, 32}, QStringLiteral("选择保存目录")),
+        button(control::kBatchProcessButton, {728, 494, 112, 32}, QStringLiteral("一键批量处理")),
+        label(control::kReportCaption, 0, {11, 536, 85, 16}, QStringLiteral("原创度检测数据")),
+        label(control::kSiteNoteLabel, 0, {480, 536, 192, 16}, QStringLiteral("在网站上面可以支持文字+图片处理")),
+        button(control::kVisitSiteButton, {683, 532, 112, 24}, QStringLiteral("点击进入")),
+        {control::kReportBox, "QTextEdit", 0, {8, 560, 848, 48}, QString(), 19, 700, QColor(255, 255, 0),
+         QColor(0, 0, 128)},
+        {control::kUsageBox, "QTextEdit", 1, {8, 40, 848, 144}, UsageText(host), 15, 700, QColor(255, 80, 128),
+         kWhite},
+        {control::kDescriptionLabel, "QLabel", 1, {8, 192, 840, 88}, kDescription, 21, 400, kBlack, std::nullopt},
+        {control::kUsagePicture, "QLabel", 1, {64, 282, 704, 326}, QString(), 12, 400, std::nullopt, std::nullopt},
+        {control::kContactLabel, "QLabel", 2, {144, 36, 600, 32}, QStringLiteral("交换友情交换联系客服QQ 800000001"), 37,
+         400, kBlack, std::nullopt},
+        {control::kLinksView, "QWebEngineView", 2, {0, 72, 864, 544}, std::nullopt, 0, 0, std::nullopt, std::nullopt},
     };
 }
 
@@ -103,7 +109,7 @@ QString TextOf(QWidget* control) {
 
 // What a user could see change: the page shown and every text.
 QStringList WindowSnapshot(MainWindow& window) {
-    QStringList snapshot{QString::number(window.findChild<QTabWidget*>(QStringLiteral("选择夹1"))->currentIndex())};
+    QStringList snapshot{QString::number(FindControl<QTabWidget>(window, control::kTabControl)->currentIndex())};
     for (QWidget* control : window.findChildren<QWidget*>()) {
         if (!control->objectName().isEmpty()) snapshot.append(control->objectName() + QLatin1Char('=') + TextOf(control));
     }
@@ -128,7 +134,7 @@ private slots:
         });
         settings_ = {server_->Host().toStdString(), "forum.test", "800000001", "800000002"};
         window_ = std::make_unique<MainWindow>(settings_);
-        auto* view = window_->findChild<QWebEngineView*>(QStringLiteral("超文本浏览框2"));
+        auto* view = FindControl<QWebEngineView>(*window_, control::kLinksView);
         QVERIFY(view);
         loadFinished_ = std::make_unique<QSignalSpy>(view, &QWebEngineView::loadFinished);
         window_->show();
@@ -176,11 +182,12 @@ private slots:
     void everyControlIsInItsPlaceWithItsTextFontAndColours() {
         QTabWidget* tabs = Tabs();
         for (const ControlCase& c : ControlTable(server_->Host())) {
-            const QString name = QString::fromUtf8(c.name);
+            const QString name = seo::ControlName(c.name);
+            const QByteArray where = name.toUtf8();
             QWidget* control = window_->findChild<QWidget*>(name);
-            QVERIFY2(control, c.name);
-            QVERIFY2(control->inherits(c.kind), c.name);
-            QVERIFY2(tabs->widget(c.page)->isAncestorOf(control), c.name);
+            QVERIFY2(control, where.constData());
+            QVERIFY2(control->inherits(c.kind), where.constData());
+            QVERIFY2(tabs->widget(c.page)->isAncestorOf(control), where.constData());
             const QRect onTabControl(control->mapTo(tabs, QPoint(0, 0)), control->size());
             QVERIFY2(onTabControl == c.onTabControl,
                      qPrintable(name + QStringLiteral(" at %1,%2 %3x%4")
@@ -188,61 +195,63 @@ private slots:
                                            .arg(onTabControl.y())
                                            .arg(onTabControl.width())
                                            .arg(onTabControl.height())));
-            QVERIFY2(control->isEnabled() && !control->isHidden(), c.name);
-            if (c.text) QVERIFY2(TextOf(control) == *c.text, c.name);
+            QVERIFY2(control->isEnabled() && !control->isHidden(), where.constData());
+            if (c.text) QVERIFY2(TextOf(control) == *c.text, where.constData());
             if (c.fontPixels) {
-                QVERIFY2(control->font().pixelSize() == c.fontPixels, c.name);
-                QVERIFY2(control->font().weight() == c.weight, c.name);
+                QVERIFY2(control->font().pixelSize() == c.fontPixels, where.constData());
+                QVERIFY2(control->font().weight() == c.weight, where.constData());
             }
             const bool isEdit = qobject_cast<QPlainTextEdit*>(control) || qobject_cast<QTextEdit*>(control) ||
                                 qobject_cast<QLineEdit*>(control);
             if (c.foreground) {
                 const QColor shown = control->palette().color(isEdit ? QPalette::Text : QPalette::WindowText);
-                QVERIFY2(shown == *c.foreground, c.name);
+                QVERIFY2(shown == *c.foreground, where.constData());
             }
-            if (c.background) QVERIFY2(control->palette().color(QPalette::Base) == *c.background, c.name);
+            if (c.background) QVERIFY2(control->palette().color(QPalette::Base) == *c.background, where.constData());
         }
     }
 
     void controlsBehaveAsTheirKindSays() {
-        for (const char* name : {"编辑框2", "编辑框3"}) {
-            auto* box = window_->findChild<QPlainTextEdit*>(QString::fromUtf8(name));
+        for (std::string_view name : {control::kSourceBox, control::kResultBox}) {
+            auto* box = FindControl<QPlainTextEdit>(*window_, name);
             QCOMPARE(box->lineWrapMode(), QPlainTextEdit::WidgetWidth);
             QCOMPARE(box->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
             QCOMPARE(box->frameShadow(), QFrame::Sunken);
             QVERIFY(!box->isReadOnly());
         }
-        auto* report = window_->findChild<QTextEdit*>(QStringLiteral("编辑框4"));
+        auto* report = FindControl<QTextEdit>(*window_, control::kReportBox);
         QCOMPARE(report->lineWrapMode(), QTextEdit::WidgetWidth);
         QCOMPARE(report->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
         QCOMPARE(report->frameShadow(), QFrame::Sunken);
         QVERIFY(!report->isReadOnly() && !report->acceptRichText());
-        auto* usage = window_->findChild<QTextEdit*>(QStringLiteral("编辑框1"));
+        auto* usage = FindControl<QTextEdit>(*window_, control::kUsageBox);
         QCOMPARE(usage->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
         QCOMPARE(usage->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
         QVERIFY(!usage->isReadOnly() && !usage->acceptRichText());
-        auto* passes = window_->findChild<QLineEdit*>(QStringLiteral("编辑框5"));
+        auto* passes = FindControl<QLineEdit>(*window_, control::kPassCountBox);
         QVERIFY(passes->maxLength() > 1'000'000);
-        auto* status = window_->findChild<QLabel*>(QStringLiteral("标签8"));
+        auto* status = FindControl<QLabel>(*window_, control::kStatusLabel);
         QCOMPARE(status->alignment(), Qt::AlignHCenter | Qt::AlignVCenter);
-        auto* description = window_->findChild<QLabel*>(QStringLiteral("标签1"));
+        auto* description = FindControl<QLabel>(*window_, control::kDescriptionLabel);
         QVERIFY(description->wordWrap());
         QCOMPARE(description->alignment(), Qt::AlignLeft | Qt::AlignTop);
         // An ampersand is shown as it is, not taken as a mnemonic or markup.
-        auto* plain = window_->findChild<QLabel*>(QStringLiteral("标签7"));
+        auto* plain = FindControl<QLabel>(*window_, control::kSiteNoteLabel);
         QCOMPARE(plain->textFormat(), Qt::PlainText);
-        for (const char* name : {"按钮1", "按钮2", "按钮3", "按钮4", "按钮5", "按钮6"}) {
-            QVERIFY(window_->Button(QString::fromUtf8(name)));
-            QVERIFY(window_->Button(QString::fromUtf8(name))->icon().isNull());
+        for (std::string_view name : {control::kGenerateButton, control::kImportFilesButton, control::kBatchProcessButton,
+                                      control::kChooseSaveDirButton, control::kVisitSiteButton,
+                                      control::kMoreSoftwareButton}) {
+            QVERIFY(window_->Button(name));
+            QVERIFY(window_->Button(name)->icon().isNull());
         }
     }
 
     void usageTextAndTwoReportLinesFitTheirBoxes() {
-        auto* usage = window_->findChild<QTextEdit*>(QStringLiteral("编辑框1"));
+        auto* usage = FindControl<QTextEdit>(*window_, control::kUsageBox);
         QVERIFY2(usage->document()->size().height() <= usage->viewport()->height(),
                  qPrintable(QString::number(usage->document()->size().height())));
         // Lines typed into the report box keep the same step as lines set by the program.
-        auto* report = window_->findChild<QTextEdit*>(QStringLiteral("编辑框4"));
+        auto* report = FindControl<QTextEdit>(*window_, control::kReportBox);
         report->setFocus();
         QTest::keyClicks(report, QStringLiteral("98%"));
         QTest::keyClick(report, Qt::Key_Return);
@@ -254,7 +263,7 @@ private slots:
     }
 
     void passCountBoxTakesTypedDigitsAndMinusButAnyPaste() {
-        auto* passes = window_->findChild<QLineEdit*>(QStringLiteral("编辑框5"));
+        auto* passes = FindControl<QLineEdit>(*window_, control::kPassCountBox);
         passes->setFocus();
         passes->clear();
         QTest::keyClicks(passes, QStringLiteral("abc xyz"));
@@ -276,7 +285,7 @@ private slots:
     void enterInAMultiLineBoxMakesANewLineAndKeepsTheFocus() {
         window_->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window_.get()));
-        auto* source = window_->findChild<QPlainTextEdit*>(QStringLiteral("编辑框2"));
+        auto* source = FindControl<QPlainTextEdit>(*window_, control::kSourceBox);
         source->setFocus();
         QCOMPARE(QApplication::focusWidget(), source);
         QTest::keyClicks(source, QStringLiteral("ab"));
@@ -284,7 +293,7 @@ private slots:
         QTest::keyClicks(source, QStringLiteral("cd"));
         QCOMPARE(source->toPlainText(), QStringLiteral("ab\ncd"));
         QCOMPARE(QApplication::focusWidget(), source);
-        auto* passes = window_->findChild<QLineEdit*>(QStringLiteral("编辑框5"));
+        auto* passes = FindControl<QLineEdit>(*window_, control::kPassCountBox);
         passes->setFocus();
         QTest::keyClick(passes, Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget(), passes);
@@ -297,14 +306,14 @@ private slots:
         QVERIFY(!linksPageVisibleAtRequest_);
         QTRY_VERIFY_WITH_TIMEOUT(loadFinished_->count() >= 1, 60000);
         QCOMPARE(loadFinished_->first().first().toBool(), true);
-        auto* view = window_->findChild<QWebEngineView*>(QStringLiteral("超文本浏览框2"));
+        auto* view = FindControl<QWebEngineView>(*window_, control::kLinksView);
         QCOMPARE(view->url(), QUrl(QStringLiteral("http://%1/gg/you.html").arg(server_->Host())));
         QCOMPARE(view->zoomFactor(), 1.0);
         QCOMPARE(view->parentWidget()->palette().color(QPalette::Window), kWhite);
     }
 
     void usagePictureShowsItsTopRowsAndBackgroundAtTheRight() {
-        auto* picture = window_->findChild<QLabel*>(QStringLiteral("图片框1"));
+        auto* picture = FindControl<QLabel>(*window_, control::kUsagePicture);
         QCOMPARE(picture->pixmap().size(), QSize(700, 594));
         Tabs()->setCurrentIndex(1);
         const QImage shot = GrabWindow();
@@ -328,17 +337,26 @@ private slots:
         RecordingDialogs::Record record;
         MainWindow window(settings_);
         seo::QtWindowServices ownServices(window, std::make_unique<RecordingDialogs>(record));
-        seo::BindLinkButtons(window, ownServices);
+        seo::ProcessState state;
+        seo::BindWindow(window, ownServices, state);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         const QStringList before = WindowSnapshot(window);
-        QTest::mouseClick(window.Button(QStringLiteral("按钮5")), Qt::LeftButton);
+        QTest::mouseClick(window.Button(control::kVisitSiteButton), Qt::LeftButton);
         QCOMPARE(record.addresses, QList<QUrl>{QUrl(QStringLiteral("http://%1/").arg(server_->Host()))});
-        QTest::mouseClick(window.Button(QStringLiteral("按钮6")), Qt::LeftButton);
+        QTest::mouseClick(window.Button(control::kMoreSoftwareButton), Qt::LeftButton);
         QCOMPARE(record.addresses.size(), 2);
         QCOMPARE(record.addresses[1], QUrl(QStringLiteral("https://forum.test/forum-78-1.html")));
         QCOMPARE(WindowSnapshot(window), before);
         QVERIFY(record.messages.isEmpty() && record.fileTitles.isEmpty() && record.folderInstructions.isEmpty());
+    }
+
+    void compiledSettingsAreTheBuildsOwnInTheirPlaces() {
+        const seo::WindowSettings compiled = seo::CompiledWindowSettings();
+        QCOMPARE(compiled.serviceHost, std::string(SEO_CONTENT_SERVICE_HOST));
+        QCOMPARE(compiled.forumHost, std::string(SEO_FORUM_HOST));
+        QCOMPARE(compiled.linksContactNumber, std::string(SEO_LINKS_CONTACT_NUMBER));
+        QCOMPARE(compiled.supportContactNumber, std::string(SEO_SUPPORT_CONTACT_NUMBER));
     }
 
     void scriptErrorsOfTheLinksPageAreShown() {
@@ -373,7 +391,7 @@ private slots:
     }
 
 private:
-    QTabWidget* Tabs() const { return window_->findChild<QTabWidget*>(QStringLiteral("选择夹1")); }
+    QTabWidget* Tabs() const { return FindControl<QTabWidget>(*window_, control::kTabControl); }
 
     // The window's widgets rendered now, whatever the screen shows yet.
     QImage GrabWindow() { return window_->grab().toImage().convertToFormat(QImage::Format_RGB32); }

@@ -10,14 +10,14 @@
 
 #include "encoding/base64.h"
 #include "encoding/code_page.h"
-#include "fake_window_services.h"
 #include "fault_support.h"
-#include "flow_test_support.h"
 #include "generation/article_generation.h"
 #include "generation/batch_processing.h"
 #include "generation/service_protocol.h"
 #include "support/capture_server.h"
-#include "test_threads.h"
+#include "support/fake_window_services.h"
+#include "support/flow_test_support.h"
+#include "support/test_threads.h"
 #include "text/text_ops.h"
 
 namespace seo {

@@ -9,11 +9,11 @@
 #include <filesystem>
 
 #include "fault_support.h"
-#include "flow_test_support.h"
 #include "generation/service_exchange.h"
 #include "generation/service_protocol.h"
 #include "json/json_document.h"
 #include "support/capture_server.h"
+#include "support/flow_test_support.h"
 #include "text/text_array.h"
 
 namespace seo {

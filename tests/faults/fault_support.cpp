@@ -7,11 +7,12 @@
 #include <fstream>
 #include <sstream>
 
-#include "fake_window_services.h"
-#include "flow_test_support.h"
 #include "generation/article_generation.h"
 #include "generation/batch_processing.h"
+#include "generation/control_names.h"
 #include "generation/process_state.h"
+#include "support/fake_window_services.h"
+#include "support/flow_test_support.h"
 
 namespace seo::faults {
 

@@ -14,7 +14,7 @@
 #include "generation/service_protocol.h"
 #include "support/capture_server.h"
 #include "support/service_process.h"
-#include "test_threads.h"
+#include "support/test_threads.h"
 #include "text/text_ops.h"
 
 namespace seo {

@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "encoding/code_page.h"
-#include "fake_window_services.h"
-#include "flow_test_support.h"
 #include "generation/article_generation.h"
+#include "generation/control_names.h"
 #include "generation/service_protocol.h"
 #include "generation/system_texts.h"
 #include "support/capture_server.h"
+#include "support/fake_window_services.h"
+#include "support/flow_test_support.h"
 
 namespace seo {
 namespace {
@@ -84,8 +85,11 @@ TEST(ArticleGeneration, StepsRunInOrderAndTheCaptionStays) {
     window.SetText(control::kSourceBox, "x");
     window.SetText(control::kPassCountBox, "1");
     OnGenerateClicked(window, server.Url("/api.php"));
+    const auto name = [](std::string_view control) { return std::string(control); };
     const std::vector<std::string> expected = {
-        "caption 标签8", "wait 100 0", "set 编辑框3", "get 编辑框2", "get 编辑框5", "set 编辑框4", "set 编辑框3",
+        "caption " + name(control::kStatusLabel), "wait 100 0", "set " + name(control::kResultBox),
+        "get " + name(control::kSourceBox), "get " + name(control::kPassCountBox),
+        "set " + name(control::kReportBox), "set " + name(control::kResultBox),
     };
     EXPECT_EQ(window.calls, expected);
     EXPECT_EQ(window.TextOf(control::kStatusLabel), texts::kBusyCaption);

@@ -8,11 +8,11 @@
 #include <filesystem>
 #include <mutex>
 
-#include "fake_window_services.h"
-#include "flow_test_support.h"
 #include "generation/batch_processing.h"
 #include "generation/system_texts.h"
 #include "support/capture_server.h"
+#include "support/fake_window_services.h"
+#include "support/flow_test_support.h"
 
 namespace seo {
 namespace {

@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "encoding/code_page.h"
-#include "fake_window_services.h"
-#include "flow_test_support.h"
 #include "generation/article_generation.h"
 #include "generation/batch_processing.h"
+#include "generation/control_names.h"
 #include "generation/service_exchange.h"
 #include "generation/service_protocol.h"
+#include "support/fake_window_services.h"
+#include "support/flow_test_support.h"
 #include "support/service_process.h"
 #include "text/text_ops.h"
 

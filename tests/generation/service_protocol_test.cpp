@@ -6,8 +6,6 @@
 #include <thread>
 #include <vector>
 
-#include "settings.h"
-
 namespace seo {
 namespace {
 
@@ -17,7 +15,7 @@ const std::string kAccount = "api\xB5\xC4\xD5\xCA\xBA\xC5";  // api的帐号
 const std::string kDelimiter = "------WebKitFormBoundaryB7BfOcAAFtzC33eK";
 
 TEST(ServiceProtocolConstants, HoldTheirExactBytes) {
-    EXPECT_EQ(ServiceEndpoint(), std::string("http://") + SEO_CONTENT_SERVICE_HOST + "/api.php");
+    EXPECT_EQ(ServiceEndpointFor("h.d:8080"), "http://h.d:8080/api.php");
     EXPECT_EQ(SignatureSalt(), "kev\xD5\xBC hollow\xD1\xF9\xB1\xBE");  // kev占 hollow样本
     EXPECT_EQ(SignatureSalt().size(), 16u);
     EXPECT_EQ(AccountText(), kAccount);

@@ -101,39 +101,6 @@ TEST(UrlDecomposition, EdgeCases) {
     }
 }
 
-struct BetweenCase {
-    const char* text;
-    const char* left;
-    const char* right;
-    int start;
-    bool ignoreCase;
-    const char* expected;
-};
-
-const BetweenCase kBetweenTable[] = {
-    {"abcXYZdef", "c", "d", 1, false, "XYZ"},
-    {"say \"hi\" now", "#\xD2\xFD\xBA\xC5", "#\xD2\xFD\xBA\xC5", 1, false, "hi"},  // #引号
-    {"abcXYZdef", "q", "d", 1, false, ""},
-    {"abcXYZdef", "c", "q", 1, false, ""},
-    {"abcd", "c", "d", 1, false, ""},        // right marker directly after the left one
-    {"abcXYZdef", "", "X", 1, false, "abc"}, // an empty left marker matches at 1
-    {"abcXYZdef", "c", "", 1, false, ""},    // an empty right marker gives nothing
-    {"a1b a2b", "a", "b", 3, false, "2"},
-    {"xAbCy", "a", "c", 1, true, "b"},
-    {"xAbCy", "a", "c", 1, false, ""},
-    {"abc", "c", "d", INT_MAX, false, ""},
-    {"abc", "a", "c", INT_MIN, false, "b"},
-    // A marker byte inside a two-byte character does not count.
-    {"\xB0\x41=1;", "A", ";", 1, false, ""},
-};
-
-TEST(TextBetween, Table) {
-    for (const auto& c : kBetweenTable) {
-        SCOPED_TRACE(std::string(c.text) + " | " + c.left + " | " + c.right);
-        EXPECT_EQ(TextBetween(c.text, c.left, c.right, c.start, c.ignoreCase), c.expected);
-    }
-}
-
 TEST(UrlDecomposition, BadInputNeverCrashes) {
     const Text inputs[] = {
         Text(),
@@ -162,8 +129,6 @@ TEST(UrlDecomposition, BadInputNeverCrashes) {
             UrlHost(url, false, false, levels);
         }
         UrlHost(url, true);
-        TextBetween(url, "\x81", "\xFF", INT_MIN);
-        TextBetween(url, "/", "/", INT_MAX, true);
     }
     EXPECT_EQ(UrlHost(Text(64, '\xFF')), Text(64, '\xFF'));
     EXPECT_EQ(UrlPath(Text(64, '\xFF')), "/");

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "json/json_document.h"
-#include "test_threads.h"
+#include "support/test_threads.h"
 
 namespace seo {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "json/json_document.h"
-#include "test_threads.h"
+#include "support/test_threads.h"
 #include "text/text_ops.h"
 
 namespace seo {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <limits>
 
@@ -145,6 +146,36 @@ TEST(Split, Table) {
     EXPECT_EQ(Split("x,y").Count(), 2);  // the default delimiter is a comma
 }
 
+TEST(TextBetween, Table) {
+    struct Case {
+        Text text, left, right;
+        int start;
+        bool ignoreCase;
+        Text expected;
+    };
+    const Text quote = "#\xD2\xFD\xBA\xC5";  // #引号
+    const Case cases[] = {
+        {"abcXYZdef", "c", "d", 1, false, "XYZ"},
+        {"say \"hi\" now", quote, quote, 1, false, "hi"},
+        {"abcXYZdef", "q", "d", 1, false, ""},
+        {"abcXYZdef", "c", "q", 1, false, ""},
+        {"abcd", "c", "d", 1, false, ""},         // right marker directly after the left one
+        {"abcXYZdef", "", "X", 1, false, "abc"},  // an empty left marker matches at 1
+        {"abcXYZdef", "c", "", 1, false, ""},     // an empty right marker gives nothing
+        {"a1b a2b", "a", "b", 3, false, "2"},
+        {"xAbCy", "a", "c", 1, true, "b"},
+        {"xAbCy", "a", "c", 1, false, ""},
+        {"abc", "c", "d", INT_MAX, false, ""},
+        {"abc", "a", "c", INT_MIN, false, "b"},
+        // A marker byte inside a two-byte character does not count.
+        {"\xB0\x41=1;", "A", ";", 1, false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << '"' << c.text << "\" | " << c.left << " | " << c.right);
+        EXPECT_EQ(TextBetween(c.text, c.left, c.right, c.start, c.ignoreCase), c.expected);
+    }
+}
+
 TEST(Trim, SpacesAndFullWidthSpacesOnly) {
     EXPECT_EQ(Trim("  a b  "), "a b");
     EXPECT_EQ(Trim("\xA1\xA1 a\xA1\xA1"), "a");
@@ -242,6 +273,8 @@ TEST(BadInput, NothingReadsOutOfBounds) {
             (void)Replace(text, "\xFF", "x", start, start);
             (void)Mid(text, start, INT64_MAX);
             (void)Split(text, "\xFF", start);
+            (void)TextBetween(text, "\x81", "\xFF", start);
+            (void)TextBetween(text, "/", "/", start, true);
         }
         (void)Trim(text);
         (void)LowerCase(text);

@@ -1,4 +1,4 @@
-#include "flow_test_support.h"
+#include "support/flow_test_support.h"
 
 #include <cstdlib>
 #include <filesystem>

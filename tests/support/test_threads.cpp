@@ -1,4 +1,4 @@
-#include "test_threads.h"
+#include "support/test_threads.h"
 
 #include <pthread.h>
 
