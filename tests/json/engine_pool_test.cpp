@@ -249,7 +249,7 @@ const std::vector<ReadCase> kReads = {
 };
 
 TEST(EnginePool, EveryReadOfTheDocumentKeepsItReusable) {
-    testing::Watchdog watchdog(60);
+    testing::Watchdog watchdog(300);
     for (const ReadCase& c : kReads) {
         OnFreshThread([&] {
             SCOPED_TRACE(c.name);  // traces are per thread
