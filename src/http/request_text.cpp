@@ -1,7 +1,6 @@
 #include "http/request_text.h"
 
 #include "http/url.h"
-#include "http/web_request.h"
 #include "text/text_ops.h"
 
 namespace seo {

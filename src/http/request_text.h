@@ -18,6 +18,9 @@ const char* VerbFor(int normalizedMethod);
 // Whether the first 8 bytes, ASCII letters folded, are "https://".
 bool IsHttpsUrl(const Text& url);
 
+// The text after the first ":", trimmed; empty when there is no colon.
+Text TextAfterColon(const Text& text);
+
 // The User-Agent value: from a "User-Agent:" line of the header text, else the default.
 Text ChooseAgent(const Text& requestHeaders);
 

@@ -28,7 +28,4 @@ Bytes WebRequest(const Text& url, int method = 0, const Text& bodyText = Text(),
                  Text* responseHeaders = nullptr, bool noRedirect = false,
                  const Bytes& bodyBytes = Bytes(), const Text& proxy = Text());
 
-// The text after the first ":", trimmed; empty when there is no colon.
-Text TextAfterColon(const Text& text);
-
 }  // namespace seo

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "http/response_headers.h"
-#include "http/web_request.h"
 
 namespace seo {
 namespace {
