@@ -135,8 +135,8 @@ HeaderList MakeHeaderList(const Text& headerText, bool dropCredentials) {
     return list;
 }
 
-void SetMethod(CURL* easy, int method, const Bytes& body) {
-    if (method == 0) {
+void SetMethod(CURL* easy, HttpMethod method, const Bytes& body) {
+    if (method == HttpMethod::kGet) {
         curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, nullptr);
         curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
         return;
@@ -146,32 +146,30 @@ void SetMethod(CURL* easy, int method, const Bytes& body) {
     curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
     curl_easy_setopt(easy, CURLOPT_POSTFIELDS,
                      body.empty() ? kNoBytes : reinterpret_cast<const char*>(body.data()));
-    curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method == 2 ? "HEAD" : nullptr);
+    curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method == HttpMethod::kHead ? "HEAD" : nullptr);
 }
 
-Bytes Run(const Text& url, int method, const Text& bodyText,
-          const std::optional<Text>& requestCookies, Text* responseCookies,
-          const Text& requestHeaders, Text* responseHeaders, bool noRedirect,
-          const Bytes& bodyBytes, const Text& proxy) {
-    const int verb = NormalizeMethod(method);
+HttpResponse Run(const HttpRequest& request) {
+    const Text& url = request.url;
+    const std::optional<Text>& requestCookies = request.requestCookies;
+    const Text& requestHeaders = request.requestHeaders;
+    const HttpMethod verb = NormalizeMethod(request.method);
     const bool https = IsHttpsUrl(url);
     const Text headerText = BuildHeaderText(url, requestHeaders, requestCookies);
-    const Text proxyString = PlatformProxyString(url, proxy);
+    const Text proxyString = PlatformProxyString(url, request.proxy);
     Bytes body;
-    if (verb != 0) body = bodyBytes.empty() ? TextToBytes(bodyText) : bodyBytes;
+    if (verb != HttpMethod::kGet) {
+        body = request.bodyBytes.empty() ? TextToBytes(request.bodyText) : request.bodyBytes;
+    }
 
     CURLSH* share = SharedCurl();
     bool freshHandle = false;
     PooledEasyHandle easy = share ? AcquireEasyHandle(!requestCookies, freshHandle) : PooledEasyHandle();
     HeaderList sameOriginHeaders = MakeHeaderList(headerText, false);
-    if (!easy || !sameOriginHeaders) return Bytes();  // nothing set up: out-parameters untouched
+    if (!easy || !sameOriginHeaders) return HttpResponse{};  // nothing set up: no headers, no cookies
 
     // From here on every failure reads as "no answer": 5000 spaces and no cookies.
-    auto failed = [&] {
-        if (responseHeaders) *responseHeaders = FinishResponseHeaders(nullptr);
-        if (responseCookies) responseCookies->clear();
-        return Bytes();
-    };
+    auto failed = [] { return HttpResponse{Bytes(), FinishResponseHeaders(nullptr), Text()}; };
 
     const Text host = UrlHost(url);
     std::int32_t port = UrlPort(url);
@@ -215,11 +213,11 @@ Bytes Run(const Text& url, int method, const Text& bodyText,
     const Text target = (!curlProxy.empty() && !https)
                             ? scheme + "://" + host + (port == 80 ? Text() : ":" + NumberToText(port)) + path
                             : path;
-    int hopMethod = verb;
+    HttpMethod hopMethod = verb;
     HeaderList crossOriginHeaders(nullptr, curl_slist_free_all);
     for (int redirects = 0;; ++redirects) {
         t = Transfer{};
-        t.headOnly = hopMethod == 2;
+        t.headOnly = hopMethod == HttpMethod::kHead;
         curl_easy_setopt(e, CURLOPT_URL, hopUrl.c_str());
         curl_easy_setopt(e, CURLOPT_REQUEST_TARGET, redirects == 0 ? target.c_str() : nullptr);
         curl_easy_setopt(e, CURLOPT_PROXY, curlProxy.c_str());
@@ -227,7 +225,7 @@ Bytes Run(const Text& url, int method, const Text& bodyText,
         curl_easy_perform(e);  // judged by what arrived, as the platform's reads are
         if (t.outOfMemory) RaiseFatalError(OutOfMemoryError(t.failedAllocation));
         if (!t.finalBlock) return failed();
-        if (noRedirect || !IsFollowedRedirect(t.status)) break;
+        if (request.noRedirect || !IsFollowedRedirect(t.status)) break;
 
         char* location = nullptr;
         if (curl_easy_getinfo(e, CURLINFO_REDIRECT_URL, &location) != CURLE_OK || !location) break;
@@ -247,27 +245,46 @@ Bytes Run(const Text& url, int method, const Text& bodyText,
             curl_easy_setopt(e, CURLOPT_HTTPHEADER, crossOriginHeaders.get());
         }
         // As browsers do: 303 turns everything but HEAD into GET, 301 and 302 turn POST into GET.
-        if ((t.status == 303 && hopMethod != 2) || ((t.status == 301 || t.status == 302) && hopMethod == 1)) {
-            hopMethod = 0;
+        if ((t.status == 303 && hopMethod != HttpMethod::kHead) ||
+            ((t.status == 301 || t.status == 302) && hopMethod == HttpMethod::kPost)) {
+            hopMethod = HttpMethod::kGet;
             body.clear();
         }
     }
 
-    const Text headers = FinishResponseHeaders(&t.block);
-    if (responseCookies) *responseCookies = CollectResponseCookies(headers);
-    if (responseHeaders) *responseHeaders = headers;
-    return std::move(t.body);
+    HttpResponse response;
+    response.headers = FinishResponseHeaders(&t.block);
+    response.cookies = CollectResponseCookies(*response.headers);
+    response.body = std::move(t.body);
+    return response;
 }
 
 }  // namespace
+
+HttpResponse WebRequest(const HttpRequest& request) {
+    try {
+        return Run(request);
+    } catch (const std::bad_alloc&) {
+        RaiseFatalError(OutOfMemoryError(0));
+    }
+}
 
 Bytes WebRequest(const Text& url, int method, const Text& bodyText,
                  const std::optional<Text>& requestCookies, Text* responseCookies,
                  const Text& requestHeaders, Text* responseHeaders, bool noRedirect,
                  const Bytes& bodyBytes, const Text& proxy) {
     try {
-        return Run(url, method, bodyText, requestCookies, responseCookies, requestHeaders,
-                   responseHeaders, noRedirect, bodyBytes, proxy);
+        HttpResponse response = WebRequest({.url = url,
+                                            .method = static_cast<HttpMethod>(method),
+                                            .bodyText = bodyText,
+                                            .requestCookies = requestCookies,
+                                            .requestHeaders = requestHeaders,
+                                            .noRedirect = noRedirect,
+                                            .bodyBytes = bodyBytes,
+                                            .proxy = proxy});
+        if (responseCookies && response.cookies) *responseCookies = std::move(*response.cookies);
+        if (responseHeaders && response.headers) *responseHeaders = std::move(*response.headers);
+        return std::move(response.body);
     } catch (const std::bad_alloc&) {
         RaiseFatalError(OutOfMemoryError(0));
     }

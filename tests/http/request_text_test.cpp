@@ -8,11 +8,11 @@ namespace seo {
 namespace {
 
 TEST(RequestText, VerbAndScheme) {
-    EXPECT_STREQ(VerbFor(NormalizeMethod(0)), "GET");
-    EXPECT_STREQ(VerbFor(NormalizeMethod(1)), "POST");
-    EXPECT_STREQ(VerbFor(NormalizeMethod(2)), "HEAD");
-    EXPECT_STREQ(VerbFor(NormalizeMethod(3)), "GET");
-    EXPECT_STREQ(VerbFor(NormalizeMethod(-1)), "GET");
+    EXPECT_STREQ(VerbFor(NormalizeMethod(HttpMethod::kGet)), "GET");
+    EXPECT_STREQ(VerbFor(NormalizeMethod(HttpMethod::kPost)), "POST");
+    EXPECT_STREQ(VerbFor(NormalizeMethod(HttpMethod::kHead)), "HEAD");
+    EXPECT_STREQ(VerbFor(NormalizeMethod(static_cast<HttpMethod>(3))), "GET");
+    EXPECT_STREQ(VerbFor(NormalizeMethod(static_cast<HttpMethod>(-1))), "GET");
     EXPECT_TRUE(IsHttpsUrl("HTTPS://h.d/"));
     EXPECT_TRUE(IsHttpsUrl("https://"));
     EXPECT_FALSE(IsHttpsUrl("https:/"));
