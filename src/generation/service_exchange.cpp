@@ -12,14 +12,14 @@ void ReadServiceResponse(const Bytes& responseBytes, JsonDocument& document) {
 }
 
 Bytes RewriteExchange(const Text& endpoint, const Text& body) {
-    return WebRequest({.url = endpoint, .method = HttpMethod::kPost, .bodyText = body}).body;
+    return WebRequest(HttpRequest{.url = endpoint, .method = HttpMethod::kPost, .bodyText = body}).body;
 }
 
 Bytes UploadExchange(const Text& endpoint, const Bytes& body) {
-    return WebRequest({.url = endpoint,
-                       .method = HttpMethod::kPost,
-                       .requestHeaders = UploadHeaderText(),
-                       .bodyBytes = body})
+    return WebRequest(HttpRequest{.url = endpoint,
+                                  .method = HttpMethod::kPost,
+                                  .requestHeaders = UploadHeaderText(),
+                                  .bodyBytes = body})
         .body;
 }
 

@@ -315,14 +315,14 @@ Bytes WebRequest(const Text& url, int method, const Text& bodyText,
                  const Text& requestHeaders, Text* responseHeaders, bool noRedirect,
                  const Bytes& bodyBytes, const Text& proxy) {
     try {
-        HttpResponse response = WebRequest({.url = url,
-                                            .method = static_cast<HttpMethod>(method),
-                                            .bodyText = bodyText,
-                                            .requestCookies = requestCookies,
-                                            .requestHeaders = requestHeaders,
-                                            .noRedirect = noRedirect,
-                                            .bodyBytes = bodyBytes,
-                                            .proxy = proxy});
+        HttpResponse response = WebRequest(HttpRequest{.url = url,
+                                                       .method = static_cast<HttpMethod>(method),
+                                                       .bodyText = bodyText,
+                                                       .requestCookies = requestCookies,
+                                                       .requestHeaders = requestHeaders,
+                                                       .noRedirect = noRedirect,
+                                                       .bodyBytes = bodyBytes,
+                                                       .proxy = proxy});
         if (responseCookies && response.cookies) *responseCookies = std::move(*response.cookies);
         if (responseHeaders && response.headers) *responseHeaders = std::move(*response.headers);
         return std::move(response.body);

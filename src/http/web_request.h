@@ -8,7 +8,9 @@
 namespace seo {
 
 // One request. Every field but `url` may be left out, so a call names only what it gives:
-//   WebRequest({.url = endpoint, .method = HttpMethod::kPost, .bodyText = form})
+//   WebRequest(HttpRequest{.url = endpoint, .method = HttpMethod::kPost, .bodyText = form})
+// The type is named at the call: to the compiler a bare braced list may also read as the
+// first arguments of the positional form.
 struct HttpRequest {
     Text url;
     // GET never sends a body; a value outside the three is GET.
