@@ -12,7 +12,7 @@ namespace seo {
 // The type is named at the call: to the compiler a bare braced list may also read as the
 // first arguments of the positional form.
 struct HttpRequest {
-    Text url;
+    Text url;  // the one field without a default, so a call that leaves it out draws a warning
     // GET never sends a body; a value outside the three is GET.
     HttpMethod method = HttpMethod::kGet;
     // Sent when bodyBytes is empty (POST and HEAD).
