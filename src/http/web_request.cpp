@@ -2,9 +2,12 @@
 
 #include <curl/curl.h>
 
+#include <cstdint>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string_view>
+#include <utility>
 
 #include "http/cookie_store.h"
 #include "http/easy_handle_pool.h"
