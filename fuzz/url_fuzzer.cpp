@@ -1,5 +1,6 @@
 // URL decomposition over arbitrary URLs and markers: no reads out of bounds, and results that
-// hold together (a host is lower case and part of the URL, a path is a tail of it).
+// hold together (a host is lower case and part of the URL, a path is a tail of it, the one-pass
+// decomposition agrees with the three routines).
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
@@ -34,11 +35,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)seo::UrlHost(url, mainDomainOnly, keepPort);
 
     const std::int32_t port = seo::UrlPort(url);
-    (void)port;
 
     const seo::Text path = seo::UrlPath(url);
     Check(!path.empty() && path[0] == '/');
     Check(path == "/" || (url.size() >= path.size() && url.compare(url.size() - path.size(), path.size(), path) == 0));
+
+    const seo::UrlParts parts = seo::SplitUrl(url);
+    Check(parts.host == host && parts.port == port && parts.path == path);
 
     const seo::Text between = seo::TextBetween(url, left, right, start, ignoreCase);
     if (!ignoreCase) Check(between.empty() || url.find(between) != seo::Text::npos);

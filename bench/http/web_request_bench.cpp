@@ -142,7 +142,8 @@ void SetUpBare(CURL* easy, const std::string& url, curl_slist* headers) {
 void BM_WebRequestFormPost(benchmark::State& state) {
     const std::string url = Server().Url();
     for (auto _ : state) {
-        const seo::Bytes body = seo::WebRequest(url, 1, FormBody());
+        const seo::HttpRequest request{.url = url, .method = seo::HttpMethod::kPost, .bodyText = FormBody()};
+        const seo::Bytes body = seo::WebRequest(request).body;
         if (body.size() != 2) state.SkipWithError("no answer");
         benchmark::DoNotOptimize(body.data());
     }

@@ -12,11 +12,15 @@ void ReadServiceResponse(const Bytes& responseBytes, JsonDocument& document) {
 }
 
 Bytes RewriteExchange(const Text& endpoint, const Text& body) {
-    return WebRequest(endpoint, 1, body);
+    return WebRequest(HttpRequest{.url = endpoint, .method = HttpMethod::kPost, .bodyText = body}).body;
 }
 
 Bytes UploadExchange(const Text& endpoint, const Bytes& body) {
-    return WebRequest(endpoint, 1, Text(), std::nullopt, nullptr, UploadHeaderText(), nullptr, false, body);
+    return WebRequest(HttpRequest{.url = endpoint,
+                                  .method = HttpMethod::kPost,
+                                  .requestHeaders = UploadHeaderText(),
+                                  .bodyBytes = body})
+        .body;
 }
 
 }  // namespace seo

@@ -1,7 +1,6 @@
 #include "http/request_text.h"
 
 #include "http/url.h"
-#include "http/web_request.h"
 #include "text/text_ops.h"
 
 namespace seo {
@@ -30,12 +29,19 @@ bool StartsWithName(const std::string& line, const char* name) {
 
 }  // namespace
 
-int NormalizeMethod(int method) { return (method < 0 || method > 2) ? 0 : method; }
+HttpMethod NormalizeMethod(HttpMethod method) {
+    switch (method) {
+        case HttpMethod::kGet:
+        case HttpMethod::kPost:
+        case HttpMethod::kHead: return method;
+    }
+    return HttpMethod::kGet;
+}
 
-const char* VerbFor(int normalizedMethod) {
+const char* VerbFor(HttpMethod normalizedMethod) {
     switch (normalizedMethod) {
-        case 1: return "POST";
-        case 2: return "HEAD";
+        case HttpMethod::kPost: return "POST";
+        case HttpMethod::kHead: return "HEAD";
         default: return "GET";
     }
 }

@@ -5,18 +5,22 @@
 #include <string>
 #include <vector>
 
+#include "http/http_method.h"
 #include "text/types.h"
 
 namespace seo {
 
 inline constexpr const char* kDefaultAgent = "Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)";
 
-// Methods outside 0..2 are GET.
-int NormalizeMethod(int method);
-const char* VerbFor(int normalizedMethod);
+// Methods outside the three are GET.
+HttpMethod NormalizeMethod(HttpMethod method);
+const char* VerbFor(HttpMethod normalizedMethod);
 
 // Whether the first 8 bytes, ASCII letters folded, are "https://".
 bool IsHttpsUrl(const Text& url);
+
+// The text after the first ":", trimmed; empty when there is no colon.
+Text TextAfterColon(const Text& text);
 
 // The User-Agent value: from a "User-Agent:" line of the header text, else the default.
 Text ChooseAgent(const Text& requestHeaders);

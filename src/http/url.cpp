@@ -54,19 +54,12 @@ Text HostWithLevels(const Text& url, bool mainDomainOnly, std::int32_t levels) {
     return v;
 }
 
-}  // namespace
-
-Text UrlHost(const Text& url, bool mainDomainOnly, bool keepPort,
-             std::optional<std::int32_t> domainLevels) {
-    Text v = domainLevels ? HostWithLevels(url, mainDomainOnly, *domainLevels)
-                          : HostWithoutLevels(url, mainDomainOnly);
-    if (keepPort) return v;
-    const int colon = Find(v, ":");
-    return colon == -1 ? v : Left(v, colon - 1);
+Text WithoutPort(const Text& hostAndPort) {
+    const int colon = Find(hostAndPort, ":");
+    return colon == -1 ? hostAndPort : Left(hostAndPort, colon - 1);
 }
 
-std::int32_t UrlPort(const Text& url) {
-    const Text hostAndPort = UrlHost(url, false, true);
+std::int32_t PortOf(const Text& url, const Text& hostAndPort) {
     if (Find(hostAndPort, ":") != -1) {
         const int last = ReverseFind(hostAndPort, ":");
         return ToInteger(Right(hostAndPort, static_cast<std::int64_t>(hostAndPort.size()) - last));
@@ -74,11 +67,32 @@ std::int32_t UrlPort(const Text& url) {
     return LowerCase(Left(url, 5)) == "https" ? 443 : 80;
 }
 
-Text UrlPath(const Text& url) {
-    const int a = Find(url, UrlHost(url), 1, true);
+Text PathAfterHost(const Text& url, const Text& host) {
+    const int a = Find(url, host, 1, true);
     const int b = Find(url, "/", a, true);
     if (b == -1) return "/";
     return Right(url, static_cast<std::int64_t>(url.size()) - b + 1);
+}
+
+}  // namespace
+
+Text UrlHost(const Text& url, bool mainDomainOnly, bool keepPort,
+             std::optional<std::int32_t> domainLevels) {
+    Text v = domainLevels ? HostWithLevels(url, mainDomainOnly, *domainLevels)
+                          : HostWithoutLevels(url, mainDomainOnly);
+    if (keepPort) return v;
+    return WithoutPort(v);
+}
+
+std::int32_t UrlPort(const Text& url) { return PortOf(url, HostWithoutLevels(url, false)); }
+
+Text UrlPath(const Text& url) { return PathAfterHost(url, UrlHost(url)); }
+
+UrlParts SplitUrl(const Text& url) {
+    const Text hostAndPort = HostWithoutLevels(url, false);
+    UrlParts parts{WithoutPort(hostAndPort), PortOf(url, hostAndPort), Text()};
+    parts.path = PathAfterHost(url, parts.host);
+    return parts;
 }
 
 }  // namespace seo

@@ -20,4 +20,12 @@ std::int32_t UrlPort(const Text& url);
 // Everything from the first "/" at or after the host as written, or "/" when there is none.
 Text UrlPath(const Text& url);
 
+// What UrlHost (options at their defaults), UrlPort and UrlPath give, from one decomposition.
+struct UrlParts {
+    Text host;
+    std::int32_t port = 0;
+    Text path;
+};
+UrlParts SplitUrl(const Text& url);
+
 }  // namespace seo

@@ -2,9 +2,12 @@
 
 #include <curl/curl.h>
 
+#include <cstdint>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string_view>
+#include <utility>
 
 #include "http/cookie_store.h"
 #include "http/easy_handle_pool.h"
@@ -135,8 +138,8 @@ HeaderList MakeHeaderList(const Text& headerText, bool dropCredentials) {
     return list;
 }
 
-void SetMethod(CURL* easy, int method, const Bytes& body) {
-    if (method == 0) {
+void SetMethod(CURL* easy, HttpMethod method, const Bytes& body) {
+    if (method == HttpMethod::kGet) {
         curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, nullptr);
         curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
         return;
@@ -146,51 +149,63 @@ void SetMethod(CURL* easy, int method, const Bytes& body) {
     curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
     curl_easy_setopt(easy, CURLOPT_POSTFIELDS,
                      body.empty() ? kNoBytes : reinterpret_cast<const char*>(body.data()));
-    curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method == 2 ? "HEAD" : nullptr);
+    curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method == HttpMethod::kHead ? "HEAD" : nullptr);
 }
 
-Bytes Run(const Text& url, int method, const Text& bodyText,
-          const std::optional<Text>& requestCookies, Text* responseCookies,
-          const Text& requestHeaders, Text* responseHeaders, bool noRedirect,
-          const Bytes& bodyBytes, const Text& proxy) {
-    const int verb = NormalizeMethod(method);
-    const bool https = IsHttpsUrl(url);
-    const Text headerText = BuildHeaderText(url, requestHeaders, requestCookies);
-    const Text proxyString = PlatformProxyString(url, proxy);
-    Bytes body;
-    if (verb != 0) body = bodyBytes.empty() ? TextToBytes(bodyText) : bodyBytes;
+// As browsers do: 303 turns everything but HEAD into GET, 301 and 302 turn POST into GET.
+HttpMethod MethodAfterRedirect(int status, HttpMethod method) {
+    if ((status == 303 && method != HttpMethod::kHead) ||
+        ((status == 301 || status == 302) && method == HttpMethod::kPost)) {
+        return HttpMethod::kGet;
+    }
+    return method;
+}
 
-    CURLSH* share = SharedCurl();
-    bool freshHandle = false;
-    PooledEasyHandle easy = share ? AcquireEasyHandle(!requestCookies, freshHandle) : PooledEasyHandle();
-    HeaderList sameOriginHeaders = MakeHeaderList(headerText, false);
-    if (!easy || !sameOriginHeaders) return Bytes();  // nothing set up: out-parameters untouched
+// The caller's URL, taken apart once.
+struct Target {
+    bool https = false;
+    Text scheme;  // "https" or "http"
+    Text host;    // lower case, without the port
+    std::int32_t port = 0;
+    Text path;  // as written
 
-    // From here on every failure reads as "no answer": 5000 spaces and no cookies.
-    auto failed = [&] {
-        if (responseHeaders) *responseHeaders = FinishResponseHeaders(nullptr);
-        if (responseCookies) responseCookies->clear();
-        return Bytes();
-    };
+    Origin AsOrigin() const { return {scheme, host, NumberToText(port)}; }
+    // What libcurl connects to: the origin alone, since the request target carries the path.
+    Text ConnectUrl() const { return scheme + "://" + host + ":" + NumberToText(port) + "/"; }
+    // The request target through a plain http proxy, which names the whole URL.
+    Text AbsoluteTarget() const {
+        return scheme + "://" + host + (port == 80 ? Text() : ":" + NumberToText(port)) + path;
+    }
+};
 
-    const Text host = UrlHost(url);
-    std::int32_t port = UrlPort(url);
-    if (port == 0) port = https ? 443 : 80;  // the platform's "default port"
-    if (!IsPlainHost(host) || port < 1 || port > 65535) return failed();
-    const Text scheme = https ? "https" : "http";
-    const Origin origin{scheme, host, NumberToText(port)};
-    const Text agent = ChooseAgent(requestHeaders);
+Target TargetOf(const Text& url) {
+    Target target;
+    target.https = IsHttpsUrl(url);
+    target.scheme = target.https ? "https" : "http";
+    UrlParts parts = SplitUrl(url);
+    target.host = std::move(parts.host);
+    target.port = parts.port;
+    if (target.port == 0) target.port = target.https ? 443 : 80;  // the platform's "default port"
+    target.path = std::move(parts.path);
+    return target;
+}
 
-    CURL* e = easy.get();
-    Transfer t;
+// A host and port libcurl can be handed as they are.
+bool IsUsable(const Target& target) {
+    return IsPlainHost(target.host) && target.port >= 1 && target.port <= 65535;
+}
+
+// The options every hop of one request shares. The handle comes from the pool as the last
+// request left it, so every option relied on is set here, each time.
+void SetUpHandle(CURL* e, CURLSH* share, bool switchOnCookieEngine, const Text& agent, Transfer& t) {
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_SHARE, share);
     // The shared store is only read and written by handles whose cookie engine is on.
-    if (!requestCookies && freshHandle) curl_easy_setopt(e, CURLOPT_COOKIEFILE, "");
+    if (switchOnCookieEngine) curl_easy_setopt(e, CURLOPT_COOKIEFILE, "");
     curl_easy_setopt(e, CURLOPT_USERAGENT, agent.c_str());
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);  // followed here, see below
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);  // followed here, see FollowRedirects
     curl_easy_setopt(e, CURLOPT_PATH_AS_IS, 1L);
     curl_easy_setopt(e, CURLOPT_HTTP_CONTENT_DECODING, 0L);
     curl_easy_setopt(e, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
@@ -202,72 +217,118 @@ Bytes Run(const Text& url, int method, const Text& bodyText,
     curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, OnBody);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
-    curl_easy_setopt(e, CURLOPT_HTTPHEADER, sameOriginHeaders.get());
+}
 
-    // The first request carries the path exactly as written; libcurl only learns the origin.
-    // Redirects are followed here because a fixed request target would stick to every hop, and
-    // a HEAD answer has to be cut off after its headers.
-    Text hopUrl = scheme + "://" + host + ":" + NumberToText(port) + "/";
-    bool hopHttps = https;
-    Text curlProxy = CurlProxyFor(proxyString, hopHttps);
-    const Text path = UrlPath(url);
-    // Through a plain http proxy the request line names the whole URL.
-    const Text target = (!curlProxy.empty() && !https)
-                            ? scheme + "://" + host + (port == 80 ? Text() : ":" + NumberToText(port)) + path
-                            : path;
-    int hopMethod = verb;
+// Sends the request and follows its redirects; `t` is left holding the last hop's answer.
+// False when there is no answer to give: nothing complete arrived, the redirects went on too
+// long, or the headers for another origin could not be made.
+//
+// The first request carries the path exactly as written; libcurl only learns the origin.
+// Redirects are followed here because a fixed request target would stick to every hop, and
+// a HEAD answer has to be cut off after its headers.
+bool FollowRedirects(CURL* e, const HttpRequest& request, const Target& target, const Text& headerText,
+                     curl_slist* sameOriginHeaders, Transfer& t) {
+    HttpMethod method = NormalizeMethod(request.method);
+    // The body is read only while the method is not GET, and no redirect turns GET back.
+    const Bytes textBody = (method != HttpMethod::kGet && request.bodyBytes.empty())
+                               ? TextToBytes(request.bodyText)
+                               : Bytes();
+    const Bytes& body = request.bodyBytes.empty() ? textBody : request.bodyBytes;
+    const Text proxyString = PlatformProxyString(request.url, request.proxy);
+    const Origin origin = target.AsOrigin();
+
+    Text hopUrl = target.ConnectUrl();
+    Text curlProxy = CurlProxyFor(proxyString, target.https);
+    const Text requestTarget = (!curlProxy.empty() && !target.https) ? target.AbsoluteTarget() : target.path;
+    curl_slist* hopHeaders = sameOriginHeaders;
     HeaderList crossOriginHeaders(nullptr, curl_slist_free_all);
     for (int redirects = 0;; ++redirects) {
         t = Transfer{};
-        t.headOnly = hopMethod == 2;
+        t.headOnly = method == HttpMethod::kHead;
         curl_easy_setopt(e, CURLOPT_URL, hopUrl.c_str());
-        curl_easy_setopt(e, CURLOPT_REQUEST_TARGET, redirects == 0 ? target.c_str() : nullptr);
+        curl_easy_setopt(e, CURLOPT_REQUEST_TARGET, redirects == 0 ? requestTarget.c_str() : nullptr);
         curl_easy_setopt(e, CURLOPT_PROXY, curlProxy.c_str());
-        SetMethod(e, hopMethod, body);
+        curl_easy_setopt(e, CURLOPT_HTTPHEADER, hopHeaders);
+        SetMethod(e, method, body);
         curl_easy_perform(e);  // judged by what arrived, as the platform's reads are
         if (t.outOfMemory) RaiseFatalError(OutOfMemoryError(t.failedAllocation));
-        if (!t.finalBlock) return failed();
-        if (noRedirect || !IsFollowedRedirect(t.status)) break;
+        if (!t.finalBlock) return false;
+        if (request.noRedirect || !IsFollowedRedirect(t.status)) return true;
 
         char* location = nullptr;
-        if (curl_easy_getinfo(e, CURLINFO_REDIRECT_URL, &location) != CURLE_OK || !location) break;
+        if (curl_easy_getinfo(e, CURLINFO_REDIRECT_URL, &location) != CURLE_OK || !location) return true;
         const std::optional<Origin> next = OriginOf(location);
-        if (!next || (next->scheme != "http" && next->scheme != "https")) break;
-        if (redirects == kMaxRedirects) return failed();
+        if (!next || (next->scheme != "http" && next->scheme != "https")) return true;
+        if (redirects == kMaxRedirects) return false;
 
         hopUrl = location;
-        hopHttps = next->scheme == "https";
-        curlProxy = CurlProxyFor(proxyString, hopHttps);
+        curlProxy = CurlProxyFor(proxyString, next->scheme == "https");
         if (*next == origin) {
-            curl_easy_setopt(e, CURLOPT_HTTPHEADER, sameOriginHeaders.get());
+            hopHeaders = sameOriginHeaders;
         } else {
             // The caller's own cookies and credentials stay with the host they were meant for.
             if (!crossOriginHeaders) crossOriginHeaders = MakeHeaderList(headerText, true);
-            if (!crossOriginHeaders) return failed();
-            curl_easy_setopt(e, CURLOPT_HTTPHEADER, crossOriginHeaders.get());
+            if (!crossOriginHeaders) return false;
+            hopHeaders = crossOriginHeaders.get();
         }
-        // As browsers do: 303 turns everything but HEAD into GET, 301 and 302 turn POST into GET.
-        if ((t.status == 303 && hopMethod != 2) || ((t.status == 301 || t.status == 302) && hopMethod == 1)) {
-            hopMethod = 0;
-            body.clear();
-        }
+        method = MethodAfterRedirect(t.status, method);
+    }
+}
+
+// Every failure after the set-up reads as this: 5000 spaces and no cookies.
+HttpResponse NoAnswer() { return {Bytes(), FinishResponseHeaders(nullptr), Text()}; }
+
+HttpResponse Run(const HttpRequest& request) {
+    const Target target = TargetOf(request.url);
+    const Text headerText = BuildHeaderText(request.url, request.requestHeaders, request.requestCookies);
+    const bool sharedCookies = !request.requestCookies;
+
+    CURLSH* share = SharedCurl();
+    bool freshHandle = false;
+    PooledEasyHandle easy = share ? AcquireEasyHandle(sharedCookies, freshHandle) : PooledEasyHandle();
+    HeaderList sameOriginHeaders = MakeHeaderList(headerText, false);
+    if (!easy || !sameOriginHeaders) return HttpResponse{};  // nothing set up: no headers, no cookies
+
+    if (!IsUsable(target)) return NoAnswer();
+    Transfer t;
+    SetUpHandle(easy.get(), share, sharedCookies && freshHandle, ChooseAgent(request.requestHeaders), t);
+    if (!FollowRedirects(easy.get(), request, target, headerText, sameOriginHeaders.get(), t)) {
+        return NoAnswer();
     }
 
-    const Text headers = FinishResponseHeaders(&t.block);
-    if (responseCookies) *responseCookies = CollectResponseCookies(headers);
-    if (responseHeaders) *responseHeaders = headers;
-    return std::move(t.body);
+    HttpResponse response;
+    response.headers = FinishResponseHeaders(&t.block);
+    response.cookies = CollectResponseCookies(*response.headers);
+    response.body = std::move(t.body);
+    return response;
 }
 
 }  // namespace
+
+HttpResponse WebRequest(const HttpRequest& request) {
+    try {
+        return Run(request);
+    } catch (const std::bad_alloc&) {
+        RaiseFatalError(OutOfMemoryError(0));
+    }
+}
 
 Bytes WebRequest(const Text& url, int method, const Text& bodyText,
                  const std::optional<Text>& requestCookies, Text* responseCookies,
                  const Text& requestHeaders, Text* responseHeaders, bool noRedirect,
                  const Bytes& bodyBytes, const Text& proxy) {
     try {
-        return Run(url, method, bodyText, requestCookies, responseCookies, requestHeaders,
-                   responseHeaders, noRedirect, bodyBytes, proxy);
+        HttpResponse response = WebRequest(HttpRequest{.url = url,
+                                                       .method = static_cast<HttpMethod>(method),
+                                                       .bodyText = bodyText,
+                                                       .requestCookies = requestCookies,
+                                                       .requestHeaders = requestHeaders,
+                                                       .noRedirect = noRedirect,
+                                                       .bodyBytes = bodyBytes,
+                                                       .proxy = proxy});
+        if (responseCookies && response.cookies) *responseCookies = std::move(*response.cookies);
+        if (responseHeaders && response.headers) *responseHeaders = std::move(*response.headers);
+        return std::move(response.body);
     } catch (const std::bad_alloc&) {
         RaiseFatalError(OutOfMemoryError(0));
     }

@@ -1,34 +1,58 @@
 #pragma once
 // The one routine through which the program speaks HTTP: one request, the whole answer.
-#include <cstdint>
 #include <optional>
 
+#include "http/http_method.h"
 #include "text/types.h"
 
 namespace seo {
 
-// Sends one request and returns the whole response body, whatever its status. It blocks until
-// the body has ended; it is safe from many threads at once; it never throws or prints.
-//   method          0 GET, 1 POST, 2 HEAD; anything else is GET. GET never sends a body.
-//   bodyText        sent when bodyBytes is empty (POST and HEAD).
-//   requestCookies  not given: the process-wide cookie store is read and written. Given (even
-//                   empty): the store is left alone, and a non-empty value goes out as a
-//                   Cookie line.
-//   responseCookies the name=value pair of every Set-Cookie line, joined by "; ".
-//   requestHeaders  extra header lines separated by CR LF, sent byte for byte in order.
-//   responseHeaders the final response's raw header block; 5000 spaces when nothing arrived
-//                   or the block does not fit in 5000 bytes.
-//   noRedirect      true: a redirect answer is returned like any other.
-//   proxy           "host:port" (or the platform's list form); empty: direct.
-// Both out-parameters keep the caller's values only when the request could not be set up at
-// all. An empty result with 5000 spaces for headers means the request failed.
+// One request. Every field but `url` may be left out, so a call names only what it gives:
+//   WebRequest(HttpRequest{.url = endpoint, .method = HttpMethod::kPost, .bodyText = form})
+// The type is named at the call: to the compiler a bare braced list may also read as the
+// first arguments of the positional form.
+struct HttpRequest {
+    Text url;  // the one field without a default, so a call that leaves it out draws a warning
+    // GET never sends a body; a value outside the three is GET.
+    HttpMethod method = HttpMethod::kGet;
+    // Sent when bodyBytes is empty (POST and HEAD).
+    Text bodyText{};
+    // Absent: the process-wide cookie store is read and written. Given (even empty): the store
+    // is left alone, and a non-empty value goes out as a Cookie line.
+    std::optional<Text> requestCookies{};
+    // Extra header lines separated by CR LF, sent byte for byte in order.
+    Text requestHeaders{};
+    // True: a redirect answer is returned like any other.
+    bool noRedirect = false;
+    Bytes bodyBytes{};
+    // "host:port" (or the platform's list form); empty: direct.
+    Text proxy{};
+};
+
+// What came back. `headers` and `cookies` are absent only when the request could not be set up
+// at all. An empty body with 5000 spaces for headers means the request failed.
+struct HttpResponse {
+    // The whole response body, whatever its status.
+    Bytes body;
+    // The final response's raw header block; 5000 spaces when nothing arrived or the block does
+    // not fit in 5000 bytes.
+    std::optional<Text> headers;
+    // The name=value pair of every Set-Cookie line, joined by "; ".
+    std::optional<Text> cookies;
+};
+
+// Sends one request and returns the whole response. It blocks until the body has ended; it is
+// safe from many threads at once; it never throws or prints.
+HttpResponse WebRequest(const HttpRequest& request);
+
+// The same routine with positional arguments, named as in HttpRequest and HttpResponse:
+// `method` 0 GET, 1 POST, 2 HEAD, anything else GET; `responseCookies` and `responseHeaders`
+// receive the response's cookies and headers, and keep the caller's values only when the
+// request could not be set up at all. Returns the body.
 Bytes WebRequest(const Text& url, int method = 0, const Text& bodyText = Text(),
                  const std::optional<Text>& requestCookies = std::nullopt,
                  Text* responseCookies = nullptr, const Text& requestHeaders = Text(),
                  Text* responseHeaders = nullptr, bool noRedirect = false,
                  const Bytes& bodyBytes = Bytes(), const Text& proxy = Text());
-
-// The text after the first ":", trimmed; empty when there is no colon.
-Text TextAfterColon(const Text& text);
 
 }  // namespace seo

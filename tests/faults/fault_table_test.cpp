@@ -40,9 +40,9 @@ enum class Ending {
 // What the boxes and files hold afterwards.
 struct Expected {
     bool rewritten = false;  // the stand-in's rewrite: non-empty, whatever its words
-    Text result;             // otherwise exactly these (code page 936)
-    Text report;
-    Text file;
+    Text result{};           // otherwise exactly these (code page 936)
+    Text report{};
+    Text file{};
 };
 
 // A broken service: the capture server or the stand-in in a fault mode.
@@ -55,10 +55,10 @@ struct FaultyService {
 };
 
 struct FaultCase {
-    const char* name;
-    std::function<FaultyService()> start;
-    Ending ending;
-    Expected expected;
+    const char* name = "";
+    std::function<FaultyService()> start{};
+    Ending ending = Ending::kAnswerEnded;
+    Expected expected{};
 };
 
 constexpr int kGenerationRequests = 2;  // two passes
@@ -85,48 +85,67 @@ std::string Nested(int depth) { return std::string(depth, '[') + std::string(dep
 const std::string kPlainAnswer = R"({"str":"d","ck":"c"})";
 const std::string kPlainHead = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 20\r\n\r\n";
 const Expected kEmpty{};
-const Expected kPlain{false, "d", "c", "d"};
+const Expected kPlain{.result = "d", .report = "c", .file = "d"};
 
 std::vector<FaultCase> QuickCases() {
     return {
-        {"script that never ends", [] { return StandIn({"--fault", "endless-script"}); },
-         Ending::kTimeLimit, kEmpty},
-        {"deep recursion", [] { return Capture(Json("(function f(n){return f(n+1)+1})(0)")); },
-         Ending::kDepthLimit, kEmpty},
-        {"unbounded allocation",
-         [] { return Capture(Json("(function(){var a=[],s='x';for(;;){s=s+s;a.push(s)}})()")); },
-         Ending::kTimeOrMemory, kEmpty},
-        {"200 MB answer",
-         [] { return StandIn({"--fault", "huge", "--huge-bytes", std::to_string(200u << 20)}); },
-         Ending::kMemoryLimit, kEmpty},
-        {"JSON nested 100,000 deep", [] { return Capture(Json(Nested(100000))); }, Ending::kDepthLimit, kEmpty},
-        {"NUL inside the JSON", [] { return StandIn({"--fault", "nul-byte"}); }, Ending::kAnswerEnded, kEmpty},
-        {"invalid UTF-8", [] { return Capture(Json("{\"str\":\"ab\xFF\xFE cd\",\"ck\":\"x\xC0\"}")); },
-         Ending::kAnswerEnded, {false, "ab?? cd", "x?", "ab?? cd"}},
-        {"redirect loop",
-         [] {
-             return Capture([](const std::string&, int) {
-                 return HttpAnswer("302 Found", {"Location: /api.php"}, "");
-             });
-         },
-         Ending::kRedirectLimit, kEmpty},
-        {"reset in mid-body",
-         [] {
-             CaptureOptions options;
-             options.cutAfter = kPlainHead.size() + 10;
-             options.resetAtCut = true;
-             return Capture(kPlainHead + kPlainAnswer, options);
-         },
-         Ending::kAnswerEnded, kEmpty},
-        {"no Content-Length, ends by closing",
-         [] {
-             CaptureOptions options;
-             options.closeAfterAnswer = true;
-             return Capture("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + kPlainAnswer, options);
-         },
-         Ending::kAnswerEnded, kPlain},
-        {"error status with a JSON body", [] { return StandIn({"--fault", "error-status"}); },
-         Ending::kAnswerEnded, {true, "", "", ""}},
+        {.name = "script that never ends",
+         .start = [] { return StandIn({"--fault", "endless-script"}); },
+         .ending = Ending::kTimeLimit,
+         .expected = kEmpty},
+        {.name = "deep recursion",
+         .start = [] { return Capture(Json("(function f(n){return f(n+1)+1})(0)")); },
+         .ending = Ending::kDepthLimit,
+         .expected = kEmpty},
+        {.name = "unbounded allocation",
+         .start = [] { return Capture(Json("(function(){var a=[],s='x';for(;;){s=s+s;a.push(s)}})()")); },
+         .ending = Ending::kTimeOrMemory,
+         .expected = kEmpty},
+        {.name = "200 MB answer",
+         .start = [] { return StandIn({"--fault", "huge", "--huge-bytes", std::to_string(200u << 20)}); },
+         .ending = Ending::kMemoryLimit,
+         .expected = kEmpty},
+        {.name = "JSON nested 100,000 deep",
+         .start = [] { return Capture(Json(Nested(100000))); },
+         .ending = Ending::kDepthLimit,
+         .expected = kEmpty},
+        {.name = "NUL inside the JSON",
+         .start = [] { return StandIn({"--fault", "nul-byte"}); },
+         .ending = Ending::kAnswerEnded,
+         .expected = kEmpty},
+        {.name = "invalid UTF-8",
+         .start = [] { return Capture(Json("{\"str\":\"ab\xFF\xFE cd\",\"ck\":\"x\xC0\"}")); },
+         .ending = Ending::kAnswerEnded,
+         .expected = {.result = "ab?? cd", .report = "x?", .file = "ab?? cd"}},
+        {.name = "redirect loop",
+         .start =
+             [] {
+                 return Capture([](const std::string&, int) {
+                     return HttpAnswer("302 Found", {"Location: /api.php"}, "");
+                 });
+             },
+         .ending = Ending::kRedirectLimit,
+         .expected = kEmpty},
+        {.name = "reset in mid-body",
+         .start =
+             [] {
+                 return Capture(kPlainHead + kPlainAnswer,
+                                {.cutAfter = kPlainHead.size() + 10, .resetAtCut = true});
+             },
+         .ending = Ending::kAnswerEnded,
+         .expected = kEmpty},
+        {.name = "no Content-Length, ends by closing",
+         .start =
+             [] {
+                 return Capture("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + kPlainAnswer,
+                                {.closeAfterAnswer = true});
+             },
+         .ending = Ending::kAnswerEnded,
+         .expected = kPlain},
+        {.name = "error status with a JSON body",
+         .start = [] { return StandIn({"--fault", "error-status"}); },
+         .ending = Ending::kAnswerEnded,
+         .expected = {.rewritten = true}},
     };
 }
 
@@ -134,29 +153,22 @@ std::vector<FaultCase> QuickCases() {
 // a second, so they run side by side.
 std::vector<FaultCase> SlowCases() {
     return {
-        {"no answer after the connection is accepted",
-         [] {
-             CaptureOptions options;
-             options.silent = true;
-             return Capture(kPlainHead + kPlainAnswer, options);
-         },
-         Ending::kStallTimeout, kEmpty},
-        {"headers and then silence",
-         [] {
-             CaptureOptions options;
-             options.holdAfter = kPlainHead.size();
-             return Capture(kPlainHead + kPlainAnswer, options);
-         },
-         Ending::kStallTimeout, kEmpty},
-        {"an answer that drips a byte a second",
-         [] {
-             CaptureOptions options;
-             options.piecesFrom = kPlainHead.size();
-             options.pieceSize = 1;
-             options.pieceDelayMs = 1000;
-             return Capture(kPlainHead + kPlainAnswer, options);
-         },
-         Ending::kAnswerEnded, kPlain},
+        {.name = "no answer after the connection is accepted",
+         .start = [] { return Capture(kPlainHead + kPlainAnswer, {.silent = true}); },
+         .ending = Ending::kStallTimeout,
+         .expected = kEmpty},
+        {.name = "headers and then silence",
+         .start = [] { return Capture(kPlainHead + kPlainAnswer, {.holdAfter = kPlainHead.size()}); },
+         .ending = Ending::kStallTimeout,
+         .expected = kEmpty},
+        {.name = "an answer that drips a byte a second",
+         .start =
+             [] {
+                 return Capture(kPlainHead + kPlainAnswer,
+                                {.pieceSize = 1, .pieceDelayMs = 1000, .piecesFrom = kPlainHead.size()});
+             },
+         .ending = Ending::kAnswerEnded,
+         .expected = kPlain},
     };
 }
 

@@ -3,17 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "http/response_headers.h"
-#include "http/web_request.h"
 
 namespace seo {
 namespace {
 
 TEST(RequestText, VerbAndScheme) {
-    EXPECT_STREQ(VerbFor(NormalizeMethod(0)), "GET");
-    EXPECT_STREQ(VerbFor(NormalizeMethod(1)), "POST");
-    EXPECT_STREQ(VerbFor(NormalizeMethod(2)), "HEAD");
-    EXPECT_STREQ(VerbFor(NormalizeMethod(3)), "GET");
-    EXPECT_STREQ(VerbFor(NormalizeMethod(-1)), "GET");
+    EXPECT_STREQ(VerbFor(NormalizeMethod(HttpMethod::kGet)), "GET");
+    EXPECT_STREQ(VerbFor(NormalizeMethod(HttpMethod::kPost)), "POST");
+    EXPECT_STREQ(VerbFor(NormalizeMethod(HttpMethod::kHead)), "HEAD");
+    EXPECT_STREQ(VerbFor(NormalizeMethod(static_cast<HttpMethod>(3))), "GET");
+    EXPECT_STREQ(VerbFor(NormalizeMethod(static_cast<HttpMethod>(-1))), "GET");
     EXPECT_TRUE(IsHttpsUrl("HTTPS://h.d/"));
     EXPECT_TRUE(IsHttpsUrl("https://"));
     EXPECT_FALSE(IsHttpsUrl("https:/"));
@@ -55,33 +54,43 @@ TEST(RequestText, TextAfterColon) {
 }
 
 struct HeaderTextCase {
-    const char* name;
-    const char* headers;
-    std::optional<Text> cookies;
-    const char* expected;
+    const char* name = "";
+    const char* headers = "";
+    std::optional<Text> cookies{};
+    const char* expected = "";
 };
 
+// Contains the name of every default line, so none is added.
+const char* const kNamesEveryDefault = "X: Accept: Referer: Accept-Language: Content-Type:";
+
 const HeaderTextCase kHeaderTextTable[] = {
-    {"defaults alone", "", std::nullopt,
-     "Accept: */*\r\nReferer: http://h.d/api.php\r\nAccept-Language: zh-cn\r\n"
-     "Content-Type: application/x-www-form-urlencoded"},
-    {"upload header text", "Content-Type:multipart/form-data; boundary=B\r\n\r\n", std::nullopt,
-     "Content-Type:multipart/form-data; boundary=B\r\n\r\n\r\nAccept: */*\r\nReferer: http://h.d/api.php\r\n"
-     "Accept-Language: zh-cn"},
-    {"trailing CR LF kept when nothing is added",
-     "Accept: a\r\nReferer: r\r\nAccept-Language: l\r\nContent-Type: c\r\n", std::nullopt,
-     "Accept: a\r\nReferer: r\r\nAccept-Language: l\r\nContent-Type: c\r\n"},
-    {"contained anywhere counts", "X: Accept: Referer: Accept-Language: Content-Type:", std::nullopt,
-     "X: Accept: Referer: Accept-Language: Content-Type:"},
-    {"letter case counts", "accept: x", std::nullopt,
-     "accept: x\r\nAccept: */*\r\nReferer: http://h.d/api.php\r\nAccept-Language: zh-cn\r\n"
-     "Content-Type: application/x-www-form-urlencoded"},
-    {"empty given cookies add nothing", "X: Accept: Referer: Accept-Language: Content-Type:", Text(),
-     "X: Accept: Referer: Accept-Language: Content-Type:"},
-    {"cookies get a prefix", "X: Accept: Referer: Accept-Language: Content-Type:", Text("a=1"),
-     "X: Accept: Referer: Accept-Language: Content-Type:\r\nCookie: a=1"},
-    {"cookies with a prefix stay", "X: Accept: Referer: Accept-Language: Content-Type:", Text("Cookie:a=1"),
-     "X: Accept: Referer: Accept-Language: Content-Type:\r\nCookie:a=1"},
+    {.name = "defaults alone",
+     .expected = "Accept: */*\r\nReferer: http://h.d/api.php\r\nAccept-Language: zh-cn\r\n"
+                 "Content-Type: application/x-www-form-urlencoded"},
+    {.name = "upload header text",
+     .headers = "Content-Type:multipart/form-data; boundary=B\r\n\r\n",
+     .expected = "Content-Type:multipart/form-data; boundary=B\r\n\r\n\r\nAccept: */*\r\n"
+                 "Referer: http://h.d/api.php\r\nAccept-Language: zh-cn"},
+    {.name = "trailing CR LF kept when nothing is added",
+     .headers = "Accept: a\r\nReferer: r\r\nAccept-Language: l\r\nContent-Type: c\r\n",
+     .expected = "Accept: a\r\nReferer: r\r\nAccept-Language: l\r\nContent-Type: c\r\n"},
+    {.name = "contained anywhere counts", .headers = kNamesEveryDefault, .expected = kNamesEveryDefault},
+    {.name = "letter case counts",
+     .headers = "accept: x",
+     .expected = "accept: x\r\nAccept: */*\r\nReferer: http://h.d/api.php\r\nAccept-Language: zh-cn\r\n"
+                 "Content-Type: application/x-www-form-urlencoded"},
+    {.name = "empty given cookies add nothing",
+     .headers = kNamesEveryDefault,
+     .cookies = Text(),
+     .expected = kNamesEveryDefault},
+    {.name = "cookies get a prefix",
+     .headers = kNamesEveryDefault,
+     .cookies = "a=1",
+     .expected = "X: Accept: Referer: Accept-Language: Content-Type:\r\nCookie: a=1"},
+    {.name = "cookies with a prefix stay",
+     .headers = kNamesEveryDefault,
+     .cookies = "Cookie:a=1",
+     .expected = "X: Accept: Referer: Accept-Language: Content-Type:\r\nCookie:a=1"},
 };
 
 TEST(RequestText, HeaderTextTable) {

@@ -15,6 +15,18 @@ struct UrlCase {
     const char* path;
 };
 
+// The three routines and the one-pass decomposition give the case's parts.
+void ExpectParts(const UrlCase& c) {
+    SCOPED_TRACE(c.url);
+    EXPECT_EQ(UrlHost(c.url), c.host);
+    EXPECT_EQ(UrlPort(c.url), c.port);
+    EXPECT_EQ(UrlPath(c.url), c.path);
+    const UrlParts parts = SplitUrl(c.url);
+    EXPECT_EQ(parts.host, c.host);
+    EXPECT_EQ(parts.port, c.port);
+    EXPECT_EQ(parts.path, c.path);
+}
+
 constexpr UrlCase kWorkedTable[] = {
     {"http://h.d/api.php", "h.d", 80, "/api.php"},
     {"HTTPS://H.D/Path/X?q=1", "h.d", 443, "/Path/X?q=1"},
@@ -26,12 +38,7 @@ constexpr UrlCase kWorkedTable[] = {
 };
 
 TEST(UrlDecomposition, WorkedTable) {
-    for (const auto& c : kWorkedTable) {
-        SCOPED_TRACE(c.url);
-        EXPECT_EQ(UrlHost(c.url), c.host);
-        EXPECT_EQ(UrlPort(c.url), c.port);
-        EXPECT_EQ(UrlPath(c.url), c.path);
-    }
+    for (const auto& c : kWorkedTable) ExpectParts(c);
 }
 
 TEST(UrlDecomposition, KeepPortAndMainDomainOnly) {
@@ -93,12 +100,7 @@ constexpr UrlCase kEdgeTable[] = {
 };
 
 TEST(UrlDecomposition, EdgeCases) {
-    for (const auto& c : kEdgeTable) {
-        SCOPED_TRACE(c.url);
-        EXPECT_EQ(UrlHost(c.url), c.host);
-        EXPECT_EQ(UrlPort(c.url), c.port);
-        EXPECT_EQ(UrlPath(c.url), c.path);
-    }
+    for (const auto& c : kEdgeTable) ExpectParts(c);
 }
 
 TEST(UrlDecomposition, BadInputNeverCrashes) {
@@ -123,7 +125,11 @@ TEST(UrlDecomposition, BadInputNeverCrashes) {
         EXPECT_LE(host.size(), url.size() + 1);
         const Text path = UrlPath(url);
         EXPECT_FALSE(path.empty());
-        UrlPort(url);
+        const std::int32_t port = UrlPort(url);
+        const UrlParts parts = SplitUrl(url);
+        EXPECT_EQ(parts.host, host);
+        EXPECT_EQ(parts.port, port);
+        EXPECT_EQ(parts.path, path);
         for (int levels : {INT_MIN, -1, 0, 1, 5, INT_MAX}) {
             UrlHost(url, true, true, levels);
             UrlHost(url, false, false, levels);

@@ -21,8 +21,8 @@ TEST(WebRequestThreads, CookieSetOnOneThreadIsSentFromAnother) {
         if (request.rfind("GET /set", 0) == 0) return HttpAnswer("200 OK", {"Set-Cookie: who=first; path=/"}, "set");
         return HttpAnswer("200 OK", {}, "read");
     });
-    std::thread([&] { WebRequest(server.Url("/set")); }).join();
-    std::thread([&] { WebRequest(server.Url("/read")); }).join();
+    std::thread([&] { WebRequest(HttpRequest{.url = server.Url("/set")}); }).join();
+    std::thread([&] { WebRequest(HttpRequest{.url = server.Url("/read")}); }).join();
     const auto requests = server.Requests();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_NE(requests[1].find("\r\nCookie: who=first\r\n"), std::string::npos) << requests[1];
@@ -43,8 +43,7 @@ TEST(WebRequestThreads, ManyThreadsAtOnceEachGetTheirOwnAnswer) {
         threads.emplace_back([&, t] {
             for (int i = 0; i < kCalls; ++i) {
                 const std::string path = "/t" + std::to_string(t) + "x" + std::to_string(i);
-                Text cookies;
-                const Bytes body = WebRequest(server.Url(path), 0, "", std::nullopt, &cookies);
+                const Bytes body = WebRequest(HttpRequest{.url = server.Url(path)}).body;
                 if (std::string(body.begin(), body.end()) != "echo " + path) failures[t] += path + " ";
             }
         });
@@ -52,7 +51,7 @@ TEST(WebRequestThreads, ManyThreadsAtOnceEachGetTheirOwnAnswer) {
     for (auto& thread : threads) thread.join();
     for (const auto& failure : failures) EXPECT_EQ(failure, "");
     // Every cookie set on any thread reaches a later request.
-    WebRequest(server.Url("/last"));
+    WebRequest(HttpRequest{.url = server.Url("/last")});
     const std::string last = server.Requests().back();
     for (int t = 0; t < kThreads; ++t) {
         EXPECT_NE(last.find("ct" + std::to_string(t) + "x" + std::to_string(kCalls - 1) + "=1"), std::string::npos)
