@@ -242,6 +242,8 @@ void CheckOutcome(const FaultCase& c, const FaultyService& service, const CaseRu
     case Ending::kStallTimeout:
         EXPECT_EQ(requests, kGenerationRequests + kBatchRequests);
         // Every connection ended with the client giving up; none was closed by the server.
+        // The server notices each hang-up in its own time.
+        EXPECT_TRUE(service.capture->WaitForClientHangUpsOnEveryConnection());
         EXPECT_EQ(service.capture->ClientHangUps(), service.capture->ConnectionCount());
         EXPECT_GE(service.capture->ClientHangUps(), 1);
         break;

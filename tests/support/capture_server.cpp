@@ -142,10 +142,21 @@ void CaptureServer::WaitForHangUp(int socket) {
         pollfd p{socket, POLLIN, 0};
         if (::poll(&p, 1, kPollMs) <= 0) continue;
         if (::recv(socket, chunk, sizeof chunk, 0) <= 0) {
-            if (!stopping_) ++hangUps_;
+            if (!stopping_) CountHangUp();
             return;
         }
     }
+}
+
+void CaptureServer::CountHangUp() {
+    std::lock_guard lock(mutex_);
+    ++hangUps_;
+    hungUp_.notify_all();
+}
+
+bool CaptureServer::WaitForClientHangUpsOnEveryConnection(std::chrono::seconds limit) {
+    std::unique_lock lock(mutex_);
+    return hungUp_.wait_for(lock, limit, [this] { return hangUps_.load() >= connections_.load(); });
 }
 
 void CaptureServer::Reset(int socket) {
@@ -181,7 +192,7 @@ void CaptureServer::Serve(int socket) {
         if (options_.cutAfter > 0 && options_.resetAtCut) return Reset(socket);
         if (options_.cutAfter > 0 || options_.closeAfterAnswer) break;
     }
-    if (owed && !stopping_) ++hangUps_;
+    if (owed && !stopping_) CountHangUp();
     // Only shut down here: the descriptor is closed by the destructor, so its number cannot be
     // reused while the destructor still shuts sockets down.
     ::shutdown(socket, SHUT_RDWR);

@@ -5,6 +5,8 @@
 // connection on its own thread, several requests per connection. Pointed at as a proxy it
 // records the absolute-form request line a client sends to an http proxy.
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <functional>
 #include <mutex>
@@ -51,6 +53,10 @@ public:
     // How often the client closed a connection while the server still owed it an answer
     // (silent, or holding after part of one): the client gave up waiting.
     int ClientHangUps() const { return hangUps_.load(); }
+    // Waits until every connection accepted so far has been given up by the client, as a
+    // client that has ended all its exchanges has done, though the server may not have
+    // noticed each yet. False if that has not happened within the (loose) limit.
+    bool WaitForClientHangUpsOnEveryConnection(std::chrono::seconds limit = std::chrono::seconds(120));
 
 private:
     void Start();
@@ -59,6 +65,7 @@ private:
     bool ReadRequest(int socket, std::string& buffer, std::string& request);
     void Answer(int socket, const std::string& answer);
     void WaitForHangUp(int socket);
+    void CountHangUp();
     void Reset(int socket);
 
     Responder responder_;
@@ -68,6 +75,7 @@ private:
     std::atomic<bool> stopping_{false};
     std::atomic<int> connections_{0};
     std::atomic<int> hangUps_{0};
+    std::condition_variable hungUp_;  // under mutex_
     std::thread acceptor_;
     mutable std::mutex mutex_;
     std::vector<std::string> requests_;
