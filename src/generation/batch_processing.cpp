@@ -74,7 +74,7 @@ void ProcessBatchFile(WindowServices& window, const ProcessState& state, const T
     const NativePath path = files.At(index);
     const NativePath name = FileNameOfPath(path);
     // The service sees the name in code page 936; the saved file keeps the native one.
-    const Bytes body = BuildUploadBody(Utf8ToAnsi(name), window.ReadWholeFile(path));
+    const Bytes body = BuildUploadBody(Utf8ToAnsi(Utf8View(name)), window.ReadWholeFile(path));
     ReadServiceResponse(UploadExchange(endpoint, body), document);
     const Text rewritten = document.GetText("str");
     document.Destroy();

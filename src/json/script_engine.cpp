@@ -110,8 +110,8 @@ duk_ret_t RemoveEngineObject(duk_context* context, void*) {
 }
 
 duk_ret_t CompileToBytecode(duk_context* context, void* udata) {
-    const auto* source = static_cast<const Text*>(udata);
-    duk_compile_lstring(context, 0, source->data(), source->size());
+    const auto* source = static_cast<const Utf8Text*>(udata);
+    duk_compile_lstring(context, 0, source->Raw().data(), source->Raw().size());
     duk_dump_function(context);
     return 1;
 }
@@ -129,7 +129,7 @@ public:
     }
 
 private:
-    static bool Compile(const Text& source, std::vector<unsigned char>& bytecode) {
+    static bool Compile(const Utf8Text& source, std::vector<unsigned char>& bytecode) {
         detail::EngineGuard guard;
         duk_context* context = duk_create_heap(detail::GuardedAlloc, detail::GuardedRealloc,
                                                detail::GuardedFree, &guard, EngineFatal);
@@ -137,7 +137,7 @@ private:
         bool compiled = false;
         {
             detail::ActiveGuardScope active(guard);
-            if (duk_safe_call(context, CompileToBytecode, const_cast<Text*>(&source), 0, 1) ==
+            if (duk_safe_call(context, CompileToBytecode, const_cast<Utf8Text*>(&source), 0, 1) ==
                 DUK_EXEC_SUCCESS) {
                 duk_size_t size = 0;
                 const auto* data = static_cast<const unsigned char*>(duk_get_buffer_data(context, -1, &size));
@@ -267,10 +267,11 @@ struct ScriptEngine::Heap {
     duk_context* context = nullptr;
     // What the heap started with, in order: the shared code, then the declared names.
     std::vector<const std::vector<unsigned char>*> shared;
+    // ASCII identifiers, so the same bytes in code page 936 and in UTF-8.
     std::vector<Text> names;
     std::size_t memoryWhenNew = 0;
-    // Plain reads and declarations compiled once, held in the heap's stash.
-    std::unordered_map<Text, void*> compiled;
+    // Plain reads and declarations compiled once, held in the heap's stash, by UTF-8 source.
+    std::unordered_map<std::string, void*> compiled;
 
     ~Heap() {
         if (context == nullptr) return;
@@ -479,26 +480,26 @@ duk_ret_t KeepCompiled(duk_context* context, void* udata) {
 }
 
 duk_ret_t CompileOnly(duk_context* context, void* udata) {
-    const auto* source = static_cast<const Text*>(udata);
-    duk_compile_lstring(context, 0, source->data(), source->size());
+    const auto* source = static_cast<const Utf8Text*>(udata);
+    duk_compile_lstring(context, 0, source->Raw().data(), source->Raw().size());
     return 1;
 }
 
 }  // namespace
 
-void* ScriptEngine::CompiledOnce(const Text& utf8) {
+void* ScriptEngine::CompiledOnce(const Utf8Text& utf8) {
     Heap& heap = *heap_;
-    auto found = heap.compiled.find(utf8);
+    auto found = heap.compiled.find(utf8.Raw());
     if (found != heap.compiled.end()) return found->second;
     if (heap.compiled.size() >= kCompiledReads) return nullptr;
     detail::ActiveGuardScope active(heap.guard);
     heap.guard.Arm(limits_.timePerCall);
     void* function = nullptr;
-    if (duk_safe_call(context_, CompileOnly, const_cast<Text*>(&utf8), 0, 1) == DUK_EXEC_SUCCESS) {
+    if (duk_safe_call(context_, CompileOnly, const_cast<Utf8Text*>(&utf8), 0, 1) == DUK_EXEC_SUCCESS) {
         function = duk_get_heapptr(context_, -1);
         auto index = static_cast<duk_uarridx_t>(heap.compiled.size());
         if (duk_safe_call(context_, KeepCompiled, &index, 1, 1) == DUK_EXEC_SUCCESS) {
-            heap.compiled.emplace(utf8, function);
+            heap.compiled.emplace(utf8.Raw(), function);
         } else {
             function = nullptr;  // not kept: compiled again by the call itself
         }
@@ -508,12 +509,12 @@ void* ScriptEngine::CompiledOnce(const Text& utf8) {
     return function;
 }
 
-bool ScriptEngine::Run(Call& call, const Text& utf8) {
+bool ScriptEngine::Run(Call& call, const Utf8Text& utf8) {
     Heap& heap = *heap_;
     // What runs in the instance decides whether it can be reused; plain reads and
     // declarations are the same text each time, so they are compiled once.
     if (call.bytecode == nullptr) {
-        const Effect effect = EffectOf(utf8, heap.names);
+        const Effect effect = EffectOf(utf8.Raw(), heap.names);
         if (effect == Effect::kOther) {
             reusable_ = false;
         } else {
@@ -553,14 +554,14 @@ void ScriptEngine::RecordFailure(bool refused) {
         lastFailure_ = ScriptFailure::kScriptError;
         ++failureCounts_.scriptError;
     }
-    lastErrorMessage_.clear();
+    lastErrorMessage_ = Utf8Text();
     if (!refused) {
         // The thrown value may be anything a hostile text built, so even its message is read
         // under a (short) limit of its own.
         guard.Arm(kMessageTimeLimit);
         duk_size_t size = 0;
         const char* message = duk_safe_to_lstring(context_, -1, &size);
-        if (message != nullptr) lastErrorMessage_.assign(message, size);
+        if (message != nullptr) lastErrorMessage_ = Utf8Text(std::string(message, size));
     }
     guard.Disarm();
 }
@@ -588,20 +589,20 @@ void ScriptEngine::RunDiscarded(const Text& statements, bool shared) {
     Call call;
     if (shared) call.bytecode = SharedBytecode().Find(statements);
     // Shared code that loads as bytecode needs no source.
-    const Text utf8 = call.bytecode != nullptr ? Text() : detail::ToEngineText(statements);
-    call.source = utf8.data();
-    call.size = utf8.size();
+    const Utf8Text utf8 = call.bytecode != nullptr ? Utf8Text() : detail::ToEngineText(statements);
+    call.source = utf8.Raw().data();
+    call.size = utf8.Raw().size();
     Run(call, utf8);  // without bytecode (it did not compile) the instance reports the error itself
     duk_pop(context_);
 }
 
 Text ScriptEngine::EvalText(const Text& source) {
     if (!Start()) return Text();
-    const Text utf8 = detail::ToEngineText(source);
+    const Utf8Text utf8 = detail::ToEngineText(source);
     Call call;
     call.kind = Kind::kText;
-    call.source = utf8.data();
-    call.size = utf8.size();
+    call.source = utf8.Raw().data();
+    call.size = utf8.Raw().size();
     Text result;
     if (Run(call, utf8) && duk_is_string(context_, -1)) {
         duk_size_t size = 0;
@@ -614,11 +615,11 @@ Text ScriptEngine::EvalText(const Text& source) {
 
 double ScriptEngine::EvalNumber(const Text& source) {
     if (!Start()) return 0.0;
-    const Text utf8 = detail::ToEngineText(source);
+    const Utf8Text utf8 = detail::ToEngineText(source);
     Call call;
     call.kind = Kind::kNumber;
-    call.source = utf8.data();
-    call.size = utf8.size();
+    call.source = utf8.Raw().data();
+    call.size = utf8.Raw().size();
     const bool ok = Run(call, utf8);
     duk_pop(context_);
     return ok ? call.number : 0.0;
@@ -626,11 +627,11 @@ double ScriptEngine::EvalNumber(const Text& source) {
 
 bool ScriptEngine::EvalBool(const Text& source) {
     if (!Start()) return false;
-    const Text utf8 = detail::ToEngineText(source);
+    const Utf8Text utf8 = detail::ToEngineText(source);
     Call call;
     call.kind = Kind::kBool;
-    call.source = utf8.data();
-    call.size = utf8.size();
+    call.source = utf8.Raw().data();
+    call.size = utf8.Raw().size();
     const bool ok = Run(call, utf8);
     duk_pop(context_);
     return ok && call.boolean;
@@ -639,16 +640,16 @@ bool ScriptEngine::EvalBool(const Text& source) {
 ScriptEngine::JsonAssignment ScriptEngine::AssignPlainJson(const Text& name, const Text& json) {
     if (!LooksLikeJsonStructure(json)) return JsonAssignment::kNotPlainJson;
     if (!Start()) return JsonAssignment::kFailed;
-    const Text utf8 = detail::ToEngineText(json);
-    const Text utf8Name = detail::ToEngineText(name);
+    const Utf8Text utf8 = detail::ToEngineText(json);
+    const Utf8Text utf8Name = detail::ToEngineText(name);
     Heap& heap = *heap_;
     // Data under a declared name is what a reused heap may hold; anything else is not.
-    if (std::find(heap.names.begin(), heap.names.end(), utf8Name) == heap.names.end()) reusable_ = false;
+    if (std::find(heap.names.begin(), heap.names.end(), name) == heap.names.end()) reusable_ = false;
     JsonAssignCall call;
-    call.name = utf8Name.data();
-    call.nameSize = utf8Name.size();
-    call.json = utf8.data();
-    call.size = utf8.size();
+    call.name = utf8Name.Raw().data();
+    call.nameSize = utf8Name.Raw().size();
+    call.json = utf8.Raw().data();
+    call.size = utf8.Raw().size();
     detail::ActiveGuardScope active(heap.guard);
     heap.guard.Arm(limits_.timePerCall);
     const duk_int_t status = duk_safe_call(context_, DecodeAndAssign, &call, 0, 1);

@@ -28,7 +28,7 @@
 
 namespace {
 
-seo::Text Cp936(const char* utf8) { return seo::Utf8ToAnsi(utf8); }
+seo::Text Cp936(const char* utf8) { return seo::Utf8ToAnsi(seo::Utf8View(utf8)); }
 
 // Runs `answer` on the first modal dialog that appears, from inside its own event loop.
 void AnswerNextModal(std::function<void(QWidget*)> answer) {

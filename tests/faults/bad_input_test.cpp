@@ -104,7 +104,7 @@ TEST(BadFileNames, EachIsUploadedUnderItsNameAndSavedUnderTheSameName) {
     std::vector<std::string> uploaded;
     for (const std::string& request : server.Requests()) uploaded.push_back(testing::UploadedFileName(RequestBody(request)));
     for (const auto& [name, bytes] : files) {
-        EXPECT_NE(std::find(uploaded.begin(), uploaded.end(), Utf8ToAnsi(name)), uploaded.end()) << name;
+        EXPECT_NE(std::find(uploaded.begin(), uploaded.end(), Utf8ToAnsi(Utf8View(name))), uploaded.end()) << name;
     }
 }
 
