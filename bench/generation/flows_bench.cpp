@@ -171,10 +171,10 @@ BatchFigures RunBatch(const Text& endpoint, int count, bool measureFloor) {
         const std::string name = "f" + std::to_string(i) + ".txt";
         const Text content = SampleText(4096, i);
         std::ofstream((root / "in" / name).string(), std::ios::binary) << content;
-        window.files.push_back((root / "in" / name).string());
+        window.files.push_back(NativePath((root / "in" / name).string()));
         bodies.push_back(BuildUploadBody(name, TextToBytes(content)));
     }
-    window.folder = (root / "out").string();
+    window.folder = NativePath((root / "out").string());
     ProcessState state;
     OnImportFilesClicked(window, state);
     OnChooseSaveDirClicked(window, state);

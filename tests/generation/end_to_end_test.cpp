@@ -49,12 +49,12 @@ TEST_F(EndToEndThreads, BatchSavesWhatTheServiceAnsweredForEachFile) {
     std::vector<NativePath> paths;
     for (const auto& [name, bytes] : files) {
         in.Write(name, bytes);
-        paths.push_back(in.File(name));
+        paths.push_back(in.NativeFile(name));
     }
     FakeWindowServices window;
     ProcessState state;
     window.fileDialogAnswers.push_back(paths);
-    window.folderDialogAnswers.push_back(out.Path());
+    window.folderDialogAnswers.push_back(out.NativeFolder());
     OnImportFilesClicked(window, state);
     OnChooseSaveDirClicked(window, state);
     OnBatchProcessClicked(window, state, Endpoint());
