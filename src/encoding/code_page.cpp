@@ -402,7 +402,9 @@ Text TableToAnsi(const CodePageTables& tables, const unsigned char* in, std::siz
     return out.Finish(pos);
 }
 
-std::string Convert(const char* data, std::size_t size, Direction direction) {
+// One body for both directions, kept out of line: inlined into each public routine, the
+// table loops lose a register to the caller's result and spill a table pointer.
+[[gnu::noinline]] std::string Convert(const char* data, std::size_t size, Direction direction) {
     if (size == 0) return std::string();
     const CodePageTables* tables = CodePageTables::Get();
     if (tables == nullptr) return ConvertWithIconv(data, size, direction);
