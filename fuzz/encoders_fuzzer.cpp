@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "encoding/base64.h"
 #include "encoding/code_page.h"
@@ -19,7 +20,7 @@ void Check(bool condition) {
 }
 
 // Whether the bytes are well-formed UTF-8 (no surrogates, no overlong forms).
-bool IsUtf8(const Text& text) {
+bool IsUtf8(std::string_view text) {
     for (std::size_t i = 0; i < text.size();) {
         const auto b = static_cast<unsigned char>(text[i]);
         std::size_t length;
@@ -83,10 +84,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::unique_ptr<char[]> exact(new char[size ? size : 1]);
     std::copy(data, data + size, exact.get());
 
-    const Text utf8 = seo::AnsiToUtf8(exact.get(), size);
-    const Text ansi = seo::Utf8ToAnsi(exact.get(), size);
-    if (size == 0) Check(utf8.empty() && ansi.empty());
-    Check(IsUtf8(utf8));
+    const seo::Utf8Text utf8 = seo::AnsiToUtf8(exact.get(), size);
+    const Text ansi = seo::Utf8ToAnsi(seo::Utf8View(std::string_view(exact.get(), size)));
+    if (size == 0) Check(utf8.Raw().empty() && ansi.empty());
+    Check(IsUtf8(utf8.Raw()));
 
     // What one conversion yields is valid on the other side, so it round-trips unchanged.
     const Text clean = seo::Utf8ToAnsi(utf8);
@@ -98,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (asText.find('\0') == Text::npos && asText.find('?') == Text::npos && clean.find('?') == Text::npos)
         Check(clean == asText);
     if (IsUtf8(asText) && asText.find('?') == Text::npos && ansi.find('?') == Text::npos)
-        Check(seo::AnsiToUtf8(ansi) == asText);
+        Check(seo::AnsiToUtf8(ansi).Raw() == asText);
 
     const Text base64 = seo::Base64Encode(exact.get(), size);
     Check(base64.size() == (size + 2) / 3 * 4);

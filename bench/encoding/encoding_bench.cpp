@@ -45,8 +45,8 @@ const std::string& Ansi(std::size_t size) {
     return it->second;
 }
 
-const std::string& Utf8(std::size_t size) {
-    static std::map<std::size_t, std::string> texts;
+const seo::Utf8Text& Utf8(std::size_t size) {
+    static std::map<std::size_t, seo::Utf8Text> texts;
     auto it = texts.find(size);
     if (it == texts.end()) it = texts.emplace(size, seo::AnsiToUtf8(Ansi(size))).first;
     return it->second;
@@ -93,9 +93,9 @@ void AnsiToUtf8(benchmark::State& state) {
 }
 
 void Utf8ToAnsi(benchmark::State& state) {
-    const std::string& text = Utf8(static_cast<std::size_t>(state.range(0)));
+    const seo::Utf8Text& text = Utf8(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) benchmark::DoNotOptimize(seo::Utf8ToAnsi(text));
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.Raw().size()));
 }
 
 // iconv on one open descriptor into a buffer that already has the result's size.
@@ -119,12 +119,12 @@ void IconvDirect(benchmark::State& state, const std::string& input, std::size_t 
 
 void IconvToUtf8(benchmark::State& state) {
     const auto size = static_cast<std::size_t>(state.range(0));
-    IconvDirect(state, Ansi(size), Utf8(size).size(), "UTF-8", "CP936");
+    IconvDirect(state, Ansi(size), Utf8(size).Raw().size(), "UTF-8", "CP936");
 }
 
 void IconvToAnsi(benchmark::State& state) {
     const auto size = static_cast<std::size_t>(state.range(0));
-    IconvDirect(state, Utf8(size), size, "CP936", "UTF-8");
+    IconvDirect(state, Utf8(size).Raw(), size, "CP936", "UTF-8");
 }
 
 constexpr std::int64_t kSmall = 64 << 10;

@@ -147,7 +147,7 @@ double MultiUploadSeconds(const Text& endpoint, const std::vector<Bytes>& bodies
 
 Text SampleText(std::size_t bytes, int seed) {
     // Mixed code page 936 and ASCII, with line breaks, as an article would be.
-    const Text pieces[] = {Utf8ToAnsi("我们的文章很重要，"), "SEO content ", Utf8ToAnsi("原创内容生成。"), "\r\n",
+    const Text pieces[] = {Utf8ToAnsi(u8"我们的文章很重要，"), "SEO content ", Utf8ToAnsi(u8"原创内容生成。"), "\r\n",
                            std::to_string(seed) + " "};
     Text text;
     for (std::size_t i = 0; text.size() < bytes; ++i) text += pieces[(i * 7 + seed) % 5];
@@ -172,10 +172,10 @@ BatchFigures RunBatch(const Text& endpoint, int count, bool measureFloor) {
         const std::string name = "f" + std::to_string(i) + ".txt";
         const Text content = SampleText(4096, i);
         std::ofstream((root / "in" / name).string(), std::ios::binary) << content;
-        window.files.push_back((root / "in" / name).string());
+        window.files.push_back(NativePath((root / "in" / name).string()));
         bodies.push_back(BuildUploadBody(name, TextToBytes(content)));
     }
-    window.folder = (root / "out").string();
+    window.folder = NativePath((root / "out").string());
     ProcessState state;
     OnImportFilesClicked(window, state);
     OnChooseSaveDirClicked(window, state);

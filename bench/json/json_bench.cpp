@@ -86,12 +86,12 @@ BENCHMARK(BM_DocumentReadsAnswerOnNewHeap)->MinTime(2.0);
 
 // The floor: the engine's own JSON decode of the same (UTF-8) text on a heap that exists.
 void BM_BaselineEngineJsonDecode(benchmark::State& state) {
-    const Text utf8 = AnsiToUtf8(ServiceAnswer());
+    const Utf8Text utf8 = AnsiToUtf8(ServiceAnswer());
     duk_context* context = duk_create_heap_default();
     CycleTimer timer;
     for (auto _ : state) {
         timer.Start();
-        duk_push_lstring(context, utf8.data(), utf8.size());
+        duk_push_lstring(context, utf8.Raw().data(), utf8.Raw().size());
         duk_json_decode(context, -1);
         duk_pop(context);
         timer.Stop();

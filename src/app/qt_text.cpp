@@ -5,13 +5,13 @@
 namespace seo {
 
 QString TextToQString(const Text& text) {
-    const Text utf8 = AnsiToUtf8(text);
-    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    const Utf8Text utf8 = AnsiToUtf8(text);
+    return QString::fromUtf8(utf8.Raw().data(), static_cast<qsizetype>(utf8.Raw().size()));
 }
 
 Text QStringToText(const QString& string) {
     const QByteArray utf8 = string.toUtf8();
-    return Utf8ToAnsi(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+    return Utf8ToAnsi(Utf8View(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size()))));
 }
 
 QString TextToMultiLine(const Text& text) {

@@ -25,7 +25,7 @@ Control* FindControl(QWidget& window, std::string_view name) {
 
 NativePath ToNativePath(const QString& path) {
     const QByteArray bytes = QFile::encodeName(path);
-    return NativePath(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    return NativePath(std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
 }  // namespace

@@ -94,14 +94,14 @@ std::size_t BadAnsiSequenceLength(const unsigned char* data, std::size_t size) {
 enum class Direction { kToUtf8, kToAnsi };
 
 // The conversion through iconv itself, with the rules of code_page.h for what it refuses.
-Text ConvertWithIconv(const char* data, std::size_t size, Direction direction) {
-    if (size == 0) return Text();
+std::string ConvertWithIconv(const char* data, std::size_t size, Direction direction) {
+    if (size == 0) return std::string();
     ThreadConverters& converters = Converters();
     iconv_t cd = direction == Direction::kToUtf8 ? converters.ToUtf8() : converters.ToAnsi();
-    if (cd == reinterpret_cast<iconv_t>(-1)) return Text();
+    if (cd == reinterpret_cast<iconv_t>(-1)) return std::string();
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
 
-    Text out;
+    std::string out;
     // Chinese text grows by half into UTF-8 and shrinks by a third back.
     out.reserve(direction == Direction::kToUtf8 ? size + size / 2 : size);
 
@@ -277,7 +277,7 @@ private:
 constexpr std::size_t kStep = 8;
 
 struct Output {
-    Text text;
+    std::string text;
     char* pos;
     char* limit;
 
@@ -287,14 +287,14 @@ struct Output {
         limit = pos + text.size() - kStep;
     }
 
-    static void Grow(Text& text, char*& pos, char*& limit) {
+    static void Grow(std::string& text, char*& pos, char*& limit) {
         const auto used = static_cast<std::size_t>(pos - text.data());
         text.resize(text.size() * 2);
         pos = text.data() + used;
         limit = text.data() + text.size() - kStep;
     }
 
-    Text Finish(char* end) {
+    std::string Finish(char* end) {
         text.resize(static_cast<std::size_t>(end - text.data()));
         return std::move(text);
     }
@@ -320,7 +320,7 @@ inline std::size_t PutAscii(char*& pos, const unsigned char* in, std::size_t lef
     return 1;
 }
 
-Text TableToUtf8(const CodePageTables& tables, const unsigned char* in, std::size_t size) {
+std::string TableToUtf8(const CodePageTables& tables, const unsigned char* in, std::size_t size) {
     Output out(size + size / 2);  // Chinese text grows by half
     char* pos = out.pos;
     char* limit = out.limit;
@@ -402,8 +402,10 @@ Text TableToAnsi(const CodePageTables& tables, const unsigned char* in, std::siz
     return out.Finish(pos);
 }
 
-Text Convert(const char* data, std::size_t size, Direction direction) {
-    if (size == 0) return Text();
+// One body for both directions, kept out of line: inlined into each public routine, the
+// table loops lose a register to the caller's result and spill a table pointer.
+[[gnu::noinline]] std::string Convert(const char* data, std::size_t size, Direction direction) {
+    if (size == 0) return std::string();
     const CodePageTables* tables = CodePageTables::Get();
     if (tables == nullptr) return ConvertWithIconv(data, size, direction);
     const auto* in = reinterpret_cast<const unsigned char*>(data);
@@ -412,10 +414,9 @@ Text Convert(const char* data, std::size_t size, Direction direction) {
 
 }  // namespace
 
-Text AnsiToUtf8(const char* data, std::size_t size) { return Convert(data, size, Direction::kToUtf8); }
-Text AnsiToUtf8(const Text& text) { return AnsiToUtf8(text.data(), text.size()); }
+Utf8Text AnsiToUtf8(const char* data, std::size_t size) { return Utf8Text(Convert(data, size, Direction::kToUtf8)); }
+Utf8Text AnsiToUtf8(const Text& text) { return AnsiToUtf8(text.data(), text.size()); }
 
-Text Utf8ToAnsi(const char* data, std::size_t size) { return Convert(data, size, Direction::kToAnsi); }
-Text Utf8ToAnsi(const Text& text) { return Utf8ToAnsi(text.data(), text.size()); }
+Text Utf8ToAnsi(Utf8View text) { return Convert(text.Raw().data(), text.Raw().size(), Direction::kToAnsi); }
 
 }  // namespace seo

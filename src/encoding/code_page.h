@@ -8,6 +8,7 @@
 #include <cstddef>
 
 #include "text/types.h"
+#include "text/utf8_text.h"
 
 namespace seo {
 
@@ -16,11 +17,10 @@ namespace seo {
 // byte is a valid trail byte but whose pair is unassigned becomes one "?" for the pair;
 // a lead byte followed by a byte that cannot be a trail byte becomes "?" and the next
 // byte is read on its own, so ASCII after a broken character is never swallowed.
-Text AnsiToUtf8(const Text& text);
-Text AnsiToUtf8(const char* data, std::size_t size);
+Utf8Text AnsiToUtf8(const Text& text);
+Utf8Text AnsiToUtf8(const char* data, std::size_t size);
 
 // UTF-8 text in, code page 936 text out.
-Text Utf8ToAnsi(const Text& text);
-Text Utf8ToAnsi(const char* data, std::size_t size);
+Text Utf8ToAnsi(Utf8View text);
 
 }  // namespace seo

@@ -53,15 +53,10 @@ private:
 
 }  // namespace
 
-NativePath FileNameOfPath(const NativePath& path) {
-    // Byte by byte: a UTF-8 name never holds a "/" inside a character.
-    const std::size_t slash = path.rfind('/');
-    return slash == NativePath::npos ? path : path.substr(slash + 1);
-}
+NativePath FileNameOfPath(const NativePath& path) { return path.AfterLastSeparator(); }
 
 void OnImportFilesClicked(WindowServices& window, ProcessState& state) {
-    const std::vector<NativePath> chosen = window.ChooseFilesToOpen(texts::kOpenFilesTitle);
-    state.SetImportedFiles(TextArray(chosen));
+    state.SetImportedFiles(NativePathArray(window.ChooseFilesToOpen(texts::kOpenFilesTitle)));
 }
 
 void OnChooseSaveDirClicked(WindowServices& window, ProcessState& state) {
@@ -69,12 +64,12 @@ void OnChooseSaveDirClicked(WindowServices& window, ProcessState& state) {
 }
 
 void ProcessBatchFile(WindowServices& window, const ProcessState& state, const Text& endpoint,
-                      const TextArray& files, int index) {
+                      const NativePathArray& files, int index) {
     JsonDocument document = JsonDocument::Create();
     const NativePath path = files.At(index);
     const NativePath name = FileNameOfPath(path);
     // The service sees the name in code page 936; the saved file keeps the native one.
-    const Bytes body = BuildUploadBody(Utf8ToAnsi(name), window.ReadWholeFile(path));
+    const Bytes body = BuildUploadBody(Utf8ToAnsi(NativePathToUtf8(name)), window.ReadWholeFile(path));
     ReadServiceResponse(UploadExchange(endpoint, body), document);
     const Text rewritten = document.GetText("str");
     document.Destroy();
@@ -82,8 +77,8 @@ void ProcessBatchFile(WindowServices& window, const ProcessState& state, const T
     // An empty folder here means the user cancelled the browser meanwhile: joining it would
     // write at the root of the file system.
     const NativePath directory = state.SaveDirectory();
-    if (directory.empty()) return;
-    const NativePath outPath = directory + "/" + name;
+    if (directory.Empty()) return;
+    const NativePath outPath = JoinPath(directory, name);
     if (rewritten.empty()) {
         // Nothing usable came back: leave an existing file (perhaps the user's own, or an
         // earlier good answer) as it is, but still show which files failed.
@@ -94,11 +89,11 @@ void ProcessBatchFile(WindowServices& window, const ProcessState& state, const T
 }
 
 void OnBatchProcessClicked(WindowServices& window, ProcessState& state, const Text& endpoint) {
-    if (state.SaveDirectory().empty()) {
+    if (state.SaveDirectory().Empty()) {
         window.ShowMessage(texts::kSaveDirectoryEmpty);
         return;
     }
-    const std::shared_ptr<const TextArray> files = state.ImportedFiles();
+    const std::shared_ptr<const NativePathArray> files = state.ImportedFiles();
     const int count = files->Count();
     if (count == 0) return;
 

@@ -20,7 +20,7 @@ void OnBatchProcessClicked(WindowServices& window, ProcessState& state, const Te
 // The save directory is read after the request, as it holds then; when it is empty, or the
 // service gave no text for a file that already exists, nothing is written.
 void ProcessBatchFile(WindowServices& window, const ProcessState& state, const Text& endpoint,
-                      const TextArray& files, int index);
+                      const NativePathArray& files, int index);
 
 // The bytes after the last "/" of a native path; the whole path when it has none.
 NativePath FileNameOfPath(const NativePath& path);

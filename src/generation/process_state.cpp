@@ -12,21 +12,21 @@ void ProcessState::SetSaveDirectory(NativePath directory) {
     saveDirectory_ = std::move(directory);
 }
 
-std::shared_ptr<const TextArray> ProcessState::ImportedFiles() const {
+std::shared_ptr<const NativePathArray> ProcessState::ImportedFiles() const {
     std::lock_guard lock(mutex_);
     return importedFiles_;
 }
 
-void ProcessState::SetImportedFiles(TextArray files) {
-    auto replacement = std::make_shared<const TextArray>(std::move(files));
+void ProcessState::SetImportedFiles(NativePathArray files) {
+    auto replacement = std::make_shared<const NativePathArray>(std::move(files));
     std::lock_guard lock(mutex_);
     importedFiles_ = std::move(replacement);
 }
 
 void ProcessState::Release() {
     std::lock_guard lock(mutex_);
-    saveDirectory_.clear();
-    importedFiles_ = std::make_shared<const TextArray>();
+    saveDirectory_ = NativePath();
+    importedFiles_ = std::make_shared<const NativePathArray>();
 }
 
 }  // namespace seo

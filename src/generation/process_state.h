@@ -5,21 +5,20 @@
 #include <memory>
 #include <mutex>
 
-#include "generation/window_services.h"
-#include "text/text_array.h"
+#include "text/native_path.h"
 
 namespace seo {
 
 class ProcessState {
 public:
-    ProcessState() : importedFiles_(std::make_shared<const TextArray>()) {}
+    ProcessState() : importedFiles_(std::make_shared<const NativePathArray>()) {}
 
     NativePath SaveDirectory() const;
     void SetSaveDirectory(NativePath directory);
 
     // A snapshot: it stays valid however often the list is replaced afterwards.
-    std::shared_ptr<const TextArray> ImportedFiles() const;
-    void SetImportedFiles(TextArray files);
+    std::shared_ptr<const NativePathArray> ImportedFiles() const;
+    void SetImportedFiles(NativePathArray files);
 
     // Back to the empty state of start-up.
     void Release();
@@ -27,7 +26,7 @@ public:
 private:
     mutable std::mutex mutex_;
     NativePath saveDirectory_;
-    std::shared_ptr<const TextArray> importedFiles_;
+    std::shared_ptr<const NativePathArray> importedFiles_;
 };
 
 }  // namespace seo

@@ -8,7 +8,7 @@
 namespace seo {
 
 void ReadServiceResponse(const Bytes& responseBytes, JsonDocument& document) {
-    document.Parse(Utf8ToAnsi(BytesToText(responseBytes)));
+    document.Parse(Utf8ToAnsi(Utf8View(BytesToText(responseBytes))));
 }
 
 Bytes RewriteExchange(const Text& endpoint, const Text& body) {

@@ -58,8 +58,8 @@ Text FoldLineBreaks(const Text& text) { return ReplacePairs(text, '\r', '\n', "\
 Text UnfoldLineBreaks(const Text& text) { return ReplacePairs(text, '\\', 'n', "\r\n"); }
 
 Text EncodePayload(const Text& text) {
-    const Text utf8 = AnsiToUtf8(text);
-    return Base64Encode(utf8.data(), utf8.size());
+    const Utf8Text utf8 = AnsiToUtf8(text);
+    return Base64Encode(utf8.Raw().data(), utf8.Raw().size());
 }
 
 Text SignPayload(const Text& payload) {

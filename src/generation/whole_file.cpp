@@ -36,8 +36,8 @@ int OpenRetrying(const char* path, int flags, mode_t mode = 0) {
 }  // namespace
 
 Bytes ReadWholeFile(const NativePath& path) {
-    if (path.empty()) return {};
-    FileDescriptor file(OpenRetrying(path.c_str(), O_RDONLY));
+    if (path.Empty()) return {};
+    FileDescriptor file(OpenRetrying(path.Raw().c_str(), O_RDONLY));
     if (!file.valid()) return {};
     struct stat info {};
     if (::fstat(file.get(), &info) != 0 || S_ISDIR(info.st_mode)) return {};
@@ -55,9 +55,9 @@ Bytes ReadWholeFile(const NativePath& path) {
 }
 
 bool WriteWholeFile(const NativePath& path, const Bytes& bytes) {
-    if (path.empty()) return false;
+    if (path.Empty()) return false;
     // No O_TRUNC: the file is truncated only once this writer holds the lock.
-    FileDescriptor file(OpenRetrying(path.c_str(), O_WRONLY | O_CREAT, 0666));
+    FileDescriptor file(OpenRetrying(path.Raw().c_str(), O_WRONLY | O_CREAT, 0666));
     if (!file.valid()) return false;
     if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0) return false;
     if (::ftruncate(file.get(), 0) != 0) return false;
@@ -72,12 +72,12 @@ bool WriteWholeFile(const NativePath& path, const Bytes& bytes) {
 }
 
 bool CreateFileIfAbsent(const NativePath& path) {
-    if (path.empty()) return false;
-    FileDescriptor file(OpenRetrying(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666));
+    if (path.Empty()) return false;
+    FileDescriptor file(OpenRetrying(path.Raw().c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666));
     if (file.valid()) return true;
     if (errno != EEXIST) return false;
     struct stat info {};
-    return ::stat(path.c_str(), &info) == 0;
+    return ::stat(path.Raw().c_str(), &info) == 0;
 }
 
 }  // namespace seo

@@ -1,6 +1,7 @@
 #pragma once
 // Whole-file reads and writes on POSIX, safe from any thread.
-#include "generation/window_services.h"
+#include "text/native_path.h"
+#include "text/types.h"
 
 namespace seo {
 

@@ -8,12 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "text/native_path.h"
 #include "text/types.h"
 
 namespace seo {
 
-// A file-system path as the platform spells it (UTF-8 on Linux). Never shown to the service as is.
-using NativePath = std::string;
 
 class WindowServices {
 public:

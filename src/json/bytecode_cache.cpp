@@ -8,21 +8,21 @@ namespace seo::detail {
 namespace {
 
 duk_ret_t CompileToBytecode(duk_context* context, void* udata) {
-    const auto* source = static_cast<const Text*>(udata);
-    duk_compile_lstring(context, 0, source->data(), source->size());
+    const auto* source = static_cast<const Utf8Text*>(udata);
+    duk_compile_lstring(context, 0, source->Raw().data(), source->Raw().size());
     duk_dump_function(context);
     return 1;
 }
 
 // Compiles UTF-8 statements on a heap of their own, which ends with the call.
-bool Compile(const Text& source, std::vector<unsigned char>& bytecode) {
+bool Compile(const Utf8Text& source, std::vector<unsigned char>& bytecode) {
     EngineGuard guard;
     duk_context* context = CreateGuardedHeap(guard);
     if (context == nullptr) return false;
     bool compiled = false;
     {
         ActiveGuardScope active(guard);
-        if (duk_safe_call(context, CompileToBytecode, const_cast<Text*>(&source), 0, 1) == DUK_EXEC_SUCCESS) {
+        if (duk_safe_call(context, CompileToBytecode, const_cast<Utf8Text*>(&source), 0, 1) == DUK_EXEC_SUCCESS) {
             duk_size_t size = 0;
             const auto* data = static_cast<const unsigned char*>(duk_get_buffer_data(context, -1, &size));
             if (data != nullptr) {

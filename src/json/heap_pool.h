@@ -25,10 +25,11 @@ struct Heap {
     duk_hthread* context = nullptr;
     // What the heap started with, in order: the shared code, then the declared names.
     std::vector<const std::vector<unsigned char>*> shared;
+    // ASCII identifiers, so the same bytes in code page 936 and in UTF-8.
     std::vector<Text> names;
     std::size_t memoryWhenNew = 0;
-    // Plain reads and declarations compiled once, held in the heap's stash.
-    std::unordered_map<Text, void*> compiled;
+    // Plain reads and declarations compiled once, held in the heap's stash, by UTF-8 source.
+    std::unordered_map<std::string, void*> compiled;
 
     Heap() = default;
     ~Heap();

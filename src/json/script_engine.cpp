@@ -192,26 +192,26 @@ duk_ret_t KeepCompiled(duk_context* context, void* udata) {
 }
 
 duk_ret_t CompileOnly(duk_context* context, void* udata) {
-    const auto* source = static_cast<const Text*>(udata);
-    duk_compile_lstring(context, 0, source->data(), source->size());
+    const auto* source = static_cast<const Utf8Text*>(udata);
+    duk_compile_lstring(context, 0, source->Raw().data(), source->Raw().size());
     return 1;
 }
 
 }  // namespace
 
-void* ScriptEngine::CompiledOnce(const Text& utf8) {
+void* ScriptEngine::CompiledOnce(const Utf8Text& utf8) {
     detail::Heap& heap = *heap_;
-    auto found = heap.compiled.find(utf8);
+    auto found = heap.compiled.find(utf8.Raw());
     if (found != heap.compiled.end()) return found->second;
     if (heap.compiled.size() >= detail::kCompiledReads) return nullptr;
     detail::ActiveGuardScope active(heap.guard);
     heap.guard.Arm(limits_.timePerCall);
     void* function = nullptr;
-    if (duk_safe_call(context_, CompileOnly, const_cast<Text*>(&utf8), 0, 1) == DUK_EXEC_SUCCESS) {
+    if (duk_safe_call(context_, CompileOnly, const_cast<Utf8Text*>(&utf8), 0, 1) == DUK_EXEC_SUCCESS) {
         function = duk_get_heapptr(context_, -1);
         auto index = static_cast<duk_uarridx_t>(heap.compiled.size());
         if (duk_safe_call(context_, KeepCompiled, &index, 1, 1) == DUK_EXEC_SUCCESS) {
-            heap.compiled.emplace(utf8, function);
+            heap.compiled.emplace(utf8.Raw(), function);
         } else {
             function = nullptr;  // not kept: compiled again by the call itself
         }
@@ -221,12 +221,12 @@ void* ScriptEngine::CompiledOnce(const Text& utf8) {
     return function;
 }
 
-bool ScriptEngine::Run(Call& call, const Text& utf8) {
+bool ScriptEngine::Run(Call& call, const Utf8Text& utf8) {
     detail::Heap& heap = *heap_;
     // What runs in the instance decides whether it can be reused; plain reads and
     // declarations are the same text each time, so they are compiled once.
     if (call.bytecode == nullptr) {
-        const detail::Effect effect = detail::EffectOf(utf8, heap.names);
+        const detail::Effect effect = detail::EffectOf(utf8.Raw(), heap.names);
         if (effect == detail::Effect::kOther) {
             reusable_ = false;
         } else {
@@ -266,14 +266,14 @@ void ScriptEngine::RecordFailure(bool refused) {
         lastFailure_ = ScriptFailure::kScriptError;
         ++failureCounts_.scriptError;
     }
-    lastErrorMessage_.clear();
+    lastErrorMessage_ = Utf8Text();
     if (!refused) {
         // The thrown value may be anything a hostile text built, so even its message is read
         // under a (short) limit of its own.
         guard.Arm(kMessageTimeLimit);
         duk_size_t size = 0;
         const char* message = duk_safe_to_lstring(context_, -1, &size);
-        if (message != nullptr) lastErrorMessage_.assign(message, size);
+        if (message != nullptr) lastErrorMessage_ = Utf8Text(std::string(message, size));
     }
     guard.Disarm();
 }
@@ -301,9 +301,9 @@ void ScriptEngine::RunDiscarded(const Text& statements, bool shared) {
     Call call;
     if (shared) call.bytecode = detail::SharedBytecode().Find(statements);
     // Shared code that loads as bytecode needs no source.
-    const Text utf8 = call.bytecode != nullptr ? Text() : detail::ToEngineText(statements);
-    call.source = utf8.data();
-    call.size = utf8.size();
+    const Utf8Text utf8 = call.bytecode != nullptr ? Utf8Text() : detail::ToEngineText(statements);
+    call.source = utf8.Raw().data();
+    call.size = utf8.Raw().size();
     Run(call, utf8);  // without bytecode (it did not compile) the instance reports the error itself
     duk_pop(context_);
 }
@@ -311,11 +311,11 @@ void ScriptEngine::RunDiscarded(const Text& statements, bool shared) {
 ScriptEngine::Result ScriptEngine::Evaluate(const Text& source, Kind kind) {
     Result result;
     if (!Start()) return result;
-    const Text utf8 = detail::ToEngineText(source);
+    const Utf8Text utf8 = detail::ToEngineText(source);
     Call call;
     call.kind = kind;
-    call.source = utf8.data();
-    call.size = utf8.size();
+    call.source = utf8.Raw().data();
+    call.size = utf8.Raw().size();
     if (Run(call, utf8)) {
         result.number = call.number;
         result.boolean = call.boolean;
@@ -333,16 +333,16 @@ ScriptEngine::Result ScriptEngine::Evaluate(const Text& source, Kind kind) {
 ScriptEngine::JsonAssignment ScriptEngine::AssignPlainJson(const Text& name, const Text& json) {
     if (!LooksLikeJsonStructure(json)) return JsonAssignment::kNotPlainJson;
     if (!Start()) return JsonAssignment::kFailed;
-    const Text utf8 = detail::ToEngineText(json);
-    const Text utf8Name = detail::ToEngineText(name);
+    const Utf8Text utf8 = detail::ToEngineText(json);
+    const Utf8Text utf8Name = detail::ToEngineText(name);
     detail::Heap& heap = *heap_;
     // Data under a declared name is what a reused heap may hold; anything else is not.
-    if (std::find(heap.names.begin(), heap.names.end(), utf8Name) == heap.names.end()) reusable_ = false;
+    if (std::find(heap.names.begin(), heap.names.end(), name) == heap.names.end()) reusable_ = false;
     JsonAssignCall call;
-    call.name = utf8Name.data();
-    call.nameSize = utf8Name.size();
-    call.json = utf8.data();
-    call.size = utf8.size();
+    call.name = utf8Name.Raw().data();
+    call.nameSize = utf8Name.Raw().size();
+    call.json = utf8.Raw().data();
+    call.size = utf8.Raw().size();
     detail::ActiveGuardScope active(heap.guard);
     heap.guard.Arm(limits_.timePerCall);
     const duk_int_t status = duk_safe_call(context_, DecodeAndAssign, &call, 0, 1);

@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "text/types.h"
+#include "text/utf8_text.h"
 
 struct duk_hthread;
 
@@ -127,7 +128,7 @@ public:
     ScriptFailure LastFailure() const { return lastFailure_; }
     const ScriptFailureCounts& FailureCounts() const { return failureCounts_; }
     // The message of the last script error, UTF-8, for diagnosis.
-    const Text& LastErrorMessage() const { return lastErrorMessage_; }
+    const Utf8Text& LastErrorMessage() const { return lastErrorMessage_; }
     std::size_t MemoryInUse() const;
     const ScriptLimits& Limits() const { return limits_; }
 
@@ -143,8 +144,8 @@ private:
     struct Call;
     bool Start();
     Result Evaluate(const Text& source, Kind kind);
-    bool Run(Call& call, const Text& utf8);
-    void* CompiledOnce(const Text& utf8);
+    bool Run(Call& call, const Utf8Text& utf8);
+    void* CompiledOnce(const Utf8Text& utf8);
     void RunDiscarded(const Text& statements, bool shared);
     void RecordFailure(bool refused);
 
@@ -160,7 +161,7 @@ private:
     std::vector<Pending> pending_;
     ScriptFailure lastFailure_ = ScriptFailure::kNone;
     ScriptFailureCounts failureCounts_;
-    Text lastErrorMessage_;
+    Utf8Text lastErrorMessage_;
 };
 
 }  // namespace seo

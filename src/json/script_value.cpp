@@ -68,7 +68,7 @@ void ToPrimitiveInPlace(duk_context* context) {
     }
 }
 
-void AppendUtf8(Text& out, std::uint32_t code) {
+void AppendUtf8(std::string& out, std::uint32_t code) {
     out.push_back(static_cast<char>(0xF0 | (code >> 18)));
     out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
     out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
@@ -159,7 +159,7 @@ bool ToBoolResult(duk_context* context, bool* boolean) {
     }
 }
 
-Text ToEngineText(const Text& text) { return AnsiToUtf8(text); }
+Utf8Text ToEngineText(const Text& text) { return AnsiToUtf8(text); }
 
 Text FromEngineText(const char* data, std::size_t size) {
     const void* nul = std::memchr(data, 0, size);
@@ -176,11 +176,11 @@ Text FromEngineText(const char* data, std::size_t size) {
         }
         at = std::memchr(data + offset + 1, 0xED, size - offset - 1);
     }
-    if (!surrogates) return Utf8ToAnsi(data, size);
+    if (!surrogates) return Utf8ToAnsi(Utf8View(std::string_view(data, size)));
 
     // Pairs become the one four-byte character they stand for, so that it reads as one "?";
     // a lone half becomes U+FFFD, which reads as "?" as well.
-    Text utf8;
+    std::string utf8;
     utf8.reserve(size);
     for (std::size_t i = 0; i < size;) {
         if (IsSurrogateAt(bytes + i, size - i)) {
@@ -200,7 +200,7 @@ Text FromEngineText(const char* data, std::size_t size) {
         utf8.push_back(data[i]);
         ++i;
     }
-    return Utf8ToAnsi(utf8);
+    return Utf8ToAnsi(Utf8View(utf8));
 }
 
 }  // namespace seo::detail

@@ -5,6 +5,7 @@
 
 #include "duktape.h"
 #include "text/types.h"
+#include "text/utf8_text.h"
 
 namespace seo::detail {
 
@@ -16,7 +17,7 @@ bool ToNumberResult(duk_context* context, double* number);
 bool ToBoolResult(duk_context* context, bool* boolean);
 
 // Code page 936 text to the engine's UTF-8.
-Text ToEngineText(const Text& text);
+Utf8Text ToEngineText(const Text& text);
 // An engine string (CESU-8: characters beyond the Basic Multilingual Plane as surrogate
 // pairs) to code page 936, up to its first U+0000.
 Text FromEngineText(const char* data, std::size_t size);

@@ -6,7 +6,7 @@
 
 namespace seo {
 
-// Code page 936 bytes, unless a routine says it holds UTF-8. Positions are 1-based byte positions.
+// Code page 936 bytes (UTF-8 has types of its own, in utf8_text.h). Positions are 1-based byte positions.
 using Text = std::string;
 
 // A counted byte buffer that may hold zero bytes. Kept apart from Text so every conversion is visible.

@@ -129,10 +129,9 @@ private slots:
             // The same upload once more, read directly: the service answers the same every time.
             const QByteArray content = ReadFile(in.filePath(name));
             seo::JsonDocument document = seo::JsonDocument::Create();
-            seo::ReadServiceResponse(
-                seo::UploadExchange(Endpoint(), seo::BuildUploadBody(seo::Utf8ToAnsi(name.toStdString()),
-                                                                      seo::Bytes(content.begin(), content.end()))),
-                document);
+            const seo::Text cp936Name = seo::Utf8ToAnsi(seo::Utf8View(name.toStdString()));
+            const seo::Bytes body = seo::BuildUploadBody(cp936Name, seo::Bytes(content.begin(), content.end()));
+            seo::ReadServiceResponse(seo::UploadExchange(Endpoint(), body), document);
             const seo::Text expected = document.GetText("str");
             document.Destroy();
             QVERIFY(!expected.empty());

@@ -28,7 +28,7 @@
 
 namespace {
 
-seo::Text Cp936(const char* utf8) { return seo::Utf8ToAnsi(utf8); }
+seo::Text Cp936(const char* utf8) { return seo::Utf8ToAnsi(seo::Utf8View(utf8)); }
 
 // Runs `answer` on the first modal dialog that appears, from inside its own event loop.
 void AnswerNextModal(std::function<void(QWidget*)> answer) {
@@ -148,8 +148,8 @@ private slots:
         QCOMPARE(startDirectory, QDir(QCoreApplication::applicationDirPath()).absolutePath());
         QCOMPARE(mode, QFileDialog::ExistingFiles);
         QCOMPARE(chosen.size(), std::size_t{2});
-        QCOMPARE(QString::fromStdString(chosen[0]), folder.filePath(QStringLiteral("b.txt")));
-        QCOMPARE(QString::fromStdString(chosen[1]), folder.filePath(QStringLiteral("一.txt")));
+        QCOMPARE(QString::fromStdString(chosen[0].Raw()), folder.filePath(QStringLiteral("b.txt")));
+        QCOMPARE(QString::fromStdString(chosen[1].Raw()), folder.filePath(QStringLiteral("一.txt")));
 
         AnswerNextModal([](QWidget* shown) { qobject_cast<QDialog*>(shown)->reject(); });
         QVERIFY(services_->ChooseFilesToOpen(Cp936("请输入欲打开的文件：")).empty());
@@ -171,7 +171,7 @@ private slots:
         const seo::NativePath chosen = services_->ChooseFolder(Cp936("请选择路径"));
         QCOMPARE(title, QStringLiteral("请选择路径"));
         QCOMPARE(mode, QFileDialog::Directory);
-        QCOMPARE(QString::fromStdString(chosen), target);
+        QCOMPARE(QString::fromStdString(chosen.Raw()), target);
 
         AnswerNextModal([](QWidget* shown) { qobject_cast<QDialog*>(shown)->reject(); });
         QCOMPARE(services_->ChooseFolder(Cp936("请选择路径")), seo::NativePath());
@@ -184,7 +184,7 @@ private slots:
         QCOMPARE(record.addresses, QList<QUrl>{QUrl(QStringLiteral("https://forum.test/forum-78-1.html"))});
         // The file dialog starts in the program's own directory.
         record.filesToAnswer = {QStringLiteral("/tmp/x.txt")};
-        QCOMPARE(services.ChooseFilesToOpen("t"), std::vector<seo::NativePath>{"/tmp/x.txt"});
+        QCOMPARE(services.ChooseFilesToOpen("t"), std::vector<seo::NativePath>{seo::NativePath("/tmp/x.txt")});
         QCOMPARE(record.fileDirectories, QStringList{QCoreApplication::applicationDirPath()});
     }
 
@@ -206,13 +206,13 @@ private slots:
 
     void filesAreWrittenAndReadWhole() {
         QTemporaryDir folder;
-        const seo::NativePath path = (folder.path() + QStringLiteral("/结果.txt")).toStdString();
+        const seo::NativePath path((folder.path() + QStringLiteral("/结果.txt")).toStdString());
         const seo::Bytes bytes = {'a', 0, 0xB0, 0xA1, '\r', '\n'};
         QVERIFY(services_->WriteWholeFile(path, bytes));
         QCOMPARE(services_->ReadWholeFile(path), bytes);
         QVERIFY(services_->WriteWholeFile(path, {'b'}));
         QCOMPARE(services_->ReadWholeFile(path), seo::Bytes{'b'});
-        QCOMPARE(services_->ReadWholeFile(path + ".missing"), seo::Bytes());
+        QCOMPARE(services_->ReadWholeFile(seo::NativePath(path.Raw() + ".missing")), seo::Bytes());
     }
 
     void fatalErrorBoxHasTitleIconAndText() {
@@ -226,16 +226,16 @@ private slots:
     void processStateStartsEmptyAndIsReleasedToEmpty() {
         seo::ProcessState& state = seo::TheProcessState();
         QCOMPARE(&state, &seo::TheProcessState());
-        QVERIFY(state.SaveDirectory().empty());
+        QVERIFY(state.SaveDirectory().Empty());
         QCOMPARE(state.ImportedFiles()->Count(), 0);
-        state.SetSaveDirectory("/tmp/out");
-        state.SetImportedFiles(seo::TextArray({"/tmp/a.txt"}));
+        state.SetSaveDirectory(seo::NativePath("/tmp/out"));
+        state.SetImportedFiles(seo::NativePathArray({seo::NativePath("/tmp/a.txt")}));
         const auto held = state.ImportedFiles();
         seo::ReleaseProcessState();
-        QVERIFY(state.SaveDirectory().empty());
+        QVERIFY(state.SaveDirectory().Empty());
         QCOMPARE(state.ImportedFiles()->Count(), 0);
         // A worker's snapshot outlives the release.
-        QCOMPARE(held->At(1), seo::Text("/tmp/a.txt"));
+        QCOMPARE(held->At(1), seo::NativePath("/tmp/a.txt"));
     }
 
 private:

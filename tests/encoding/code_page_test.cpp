@@ -48,7 +48,7 @@ const std::vector<ConversionCase> kUtf8ToAnsiTable = {
 TEST(Utf8ToAnsi, ConvertsByTheTable) {
     for (const auto& c : kUtf8ToAnsiTable) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(Utf8ToAnsi(c.input), c.expected);
+        EXPECT_EQ(Utf8ToAnsi(Utf8View(c.input)), c.expected);
     }
 }
 
@@ -70,7 +70,7 @@ const std::vector<ConversionCase> kAnsiToUtf8Table = {
 TEST(AnsiToUtf8, ConvertsByTheTable) {
     for (const auto& c : kAnsiToUtf8Table) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(AnsiToUtf8(c.input), c.expected);
+        EXPECT_EQ(AnsiToUtf8(c.input).Raw(), c.expected);
     }
 }
 
@@ -85,9 +85,9 @@ TEST(CodePageConversion, EveryAssignedPairRoundTrips) {
             if (trail == 0x7F) continue;
             const std::string pair{static_cast<char>(lead), static_cast<char>(trail)};
             all += pair;
-            const std::string utf8 = AnsiToUtf8(pair);
-            ASSERT_FALSE(utf8.empty());
-            if (utf8 == "?") {
+            const Utf8Text utf8 = AnsiToUtf8(pair);
+            ASSERT_FALSE(utf8.Raw().empty());
+            if (utf8.Raw() == "?") {
                 allBack += '?';
                 continue;
             }
@@ -138,12 +138,12 @@ TEST(CodePageConversion, MapsEveryPairAndCharacterAsTheCLibraryDoes) {
     for (int lead = 0; lead <= 0xFF; ++lead) {
         const std::string single(1, static_cast<char>(lead));
         const auto alone = IconvWhole("UTF-8", "CP936", single);
-        EXPECT_EQ(AnsiToUtf8(single), alone.value_or("?")) << "byte " << lead;
+        EXPECT_EQ(AnsiToUtf8(single).Raw(), alone.value_or("?")) << "byte " << lead;
         if (alone) continue;  // a character of its own, not the lead of a pair
         for (int trail = 0; trail <= 0xFF; ++trail) {
             const std::string pair{static_cast<char>(lead), static_cast<char>(trail)};
             const auto expected = IconvWhole("UTF-8", "CP936", pair);
-            const std::string actual = AnsiToUtf8(pair);
+            const std::string actual = AnsiToUtf8(pair).Raw();
             // A refused text starts with "?" where the broken character stood.
             const bool same = expected ? actual == *expected : !actual.empty() && actual[0] == '?';
             if (!same && ++pairMismatches <= 5) ADD_FAILURE() << "lead " << lead << " trail " << trail;
@@ -156,7 +156,7 @@ TEST(CodePageConversion, MapsEveryPairAndCharacterAsTheCLibraryDoes) {
         if (code >= 0xD800 && code <= 0xDFFF) continue;
         const std::string utf8 = Utf8Of(code);
         const auto expected = IconvWhole("CP936", "UTF-8", utf8);
-        const std::string actual = Utf8ToAnsi(utf8);
+        const std::string actual = Utf8ToAnsi(Utf8View(utf8));
         if (actual != expected.value_or("?") && ++characterMismatches <= 5) ADD_FAILURE() << "U+" << std::hex << code;
     }
     EXPECT_EQ(characterMismatches, 0);
@@ -167,13 +167,13 @@ TEST(CodePageConversion, LongTextIsNeverTruncated) {
     const std::string euros(100000, '\x80');
     std::string expected;
     for (int i = 0; i < 100000; ++i) expected += "\xE2\x82\xAC";
-    EXPECT_EQ(AnsiToUtf8(euros), expected);
-    EXPECT_EQ(Utf8ToAnsi(expected), euros);
+    EXPECT_EQ(AnsiToUtf8(euros).Raw(), expected);
+    EXPECT_EQ(Utf8ToAnsi(Utf8View(expected)), euros);
 
     // Invalid bytes each become one "?", however many there are.
     const std::string invalid(70000, '\xFF');
-    EXPECT_EQ(Utf8ToAnsi(invalid), std::string(70000, '?'));
-    EXPECT_EQ(AnsiToUtf8(invalid), std::string(70000, '?'));
+    EXPECT_EQ(Utf8ToAnsi(Utf8View(invalid)), std::string(70000, '?'));
+    EXPECT_EQ(AnsiToUtf8(invalid).Raw(), std::string(70000, '?'));
 }
 
 // A long text of pieces with known conversions in a random order, so that characters fall
@@ -205,17 +205,17 @@ TEST(CodePageConversion, CharactersAndBrokenSequencesAcrossInnerBuffers) {
          {"\xED\xA0\x80", "???"},
          {"\xFF", "?"},
          {"\xC3\x80", "?"}});
-    EXPECT_EQ(Utf8ToAnsi(utf8), ansi);
+    EXPECT_EQ(Utf8ToAnsi(Utf8View(utf8)), ansi);
 
     const auto [ansiText, utf8Text] = Shuffled({{"a", "a"}, {"\xD6\xD0", "\xE4\xB8\xAD"}, {"\x80", "\xE2\x82\xAC"}},
                                                {{"\x81 ", "? "}, {"\xFF", "?"}, {"\xAA\xA1", "?"}});
-    EXPECT_EQ(AnsiToUtf8(ansiText), utf8Text);
+    EXPECT_EQ(AnsiToUtf8(ansiText).Raw(), utf8Text);
 }
 
 TEST(CodePageConversion, ManyThreadsConvertAtOnce) {
     std::string ansi;
     for (int i = 0; i < 3000; ++i) ansi += "\xD6\xD0\xCE\xC4 text \x80\xFF\r\n";
-    const std::string utf8 = AnsiToUtf8(ansi);
+    const Utf8Text utf8 = AnsiToUtf8(ansi);
     const std::string back = Utf8ToAnsi(utf8);
 
     constexpr int kThreads = 8;
@@ -224,7 +224,7 @@ TEST(CodePageConversion, ManyThreadsConvertAtOnce) {
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&, t] {
             for (int round = 0; round < 20; ++round) {
-                if (AnsiToUtf8(ansi) != utf8) ++mismatches[t];
+                if (AnsiToUtf8(ansi).Raw() != utf8.Raw()) ++mismatches[t];
                 if (Utf8ToAnsi(utf8) != back) ++mismatches[t];
             }
         });

@@ -104,7 +104,7 @@ TEST(BadFileNames, EachIsUploadedUnderItsNameAndSavedUnderTheSameName) {
     std::vector<std::string> uploaded;
     for (const std::string& request : server.Requests()) uploaded.push_back(testing::UploadedFileName(RequestBody(request)));
     for (const auto& [name, bytes] : files) {
-        EXPECT_NE(std::find(uploaded.begin(), uploaded.end(), Utf8ToAnsi(name)), uploaded.end()) << name;
+        EXPECT_NE(std::find(uploaded.begin(), uploaded.end(), Utf8ToAnsi(Utf8View(name))), uploaded.end()) << name;
     }
 }
 
@@ -147,13 +147,13 @@ TEST(BatchUnderChange, AFolderThatVanishesMidBatchIsNotRecreated) {
     std::vector<NativePath> paths;
     for (const auto& [name, bytes] : faults::ThreeFiles()) {
         in.Write(name, bytes);
-        paths.push_back(in.File(name));
+        paths.push_back(in.NativeFile(name));
     }
     HeldServer server;
     testing::FakeWindowServices window;
     ProcessState state;
     window.fileDialogAnswers.push_back(paths);
-    window.folderDialogAnswers.push_back(outPath);
+    window.folderDialogAnswers.push_back(NativePath(outPath));
     OnImportFilesClicked(window, state);
     OnChooseSaveDirClicked(window, state);
     OnBatchProcessClicked(window, state, server.Endpoint());
@@ -171,14 +171,14 @@ TEST(BatchUnderChange, AReadOnlyFolderGetsNoFilesAndNoMessage) {
     std::vector<NativePath> paths;
     for (const auto& [name, bytes] : faults::ThreeFiles()) {
         in.Write(name, bytes);
-        paths.push_back(in.File(name));
+        paths.push_back(in.NativeFile(name));
     }
     std::filesystem::permissions(out.Path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     test::CaptureServer server(kAnswer);
     testing::FakeWindowServices window;
     ProcessState state;
     window.fileDialogAnswers.push_back(paths);
-    window.folderDialogAnswers.push_back(out.Path());
+    window.folderDialogAnswers.push_back(out.NativeFolder());
     OnImportFilesClicked(window, state);
     OnChooseSaveDirClicked(window, state);
     OnBatchProcessClicked(window, state, ServiceEndpointFor(server.Address()));
@@ -195,8 +195,8 @@ TEST(BatchUnderChange, AFileThatDisappearsAfterImportIsUploadedEmpty) {
     test::CaptureServer server(kAnswer);
     testing::FakeWindowServices window;
     ProcessState state;
-    window.fileDialogAnswers.push_back({in.File("gone.txt"), in.File("kept.txt")});
-    window.folderDialogAnswers.push_back(out.Path());
+    window.fileDialogAnswers.push_back({in.NativeFile("gone.txt"), in.NativeFile("kept.txt")});
+    window.folderDialogAnswers.push_back(out.NativeFolder());
     OnImportFilesClicked(window, state);
     OnChooseSaveDirClicked(window, state);
     std::filesystem::remove(in.File("gone.txt"));

@@ -30,14 +30,14 @@ BatchOutcome RunBatch(const Text& endpoint, const Files& files) {
     std::vector<NativePath> paths;
     for (const auto& [name, bytes] : files) {
         in.Write(name, bytes);
-        paths.push_back(in.File(name));
+        paths.push_back(in.NativeFile(name));
     }
     BatchOutcome outcome;
     {
         testing::FakeWindowServices window;
         ProcessState state;
         window.fileDialogAnswers.push_back(paths);
-        window.folderDialogAnswers.push_back(out.Path());
+        window.folderDialogAnswers.push_back(out.NativeFolder());
         OnImportFilesClicked(window, state);
         OnChooseSaveDirClicked(window, state);
         OnBatchProcessClicked(window, state, endpoint);

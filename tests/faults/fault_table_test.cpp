@@ -191,8 +191,8 @@ void ExpectEngineStopped(const Text& endpoint, Ending ending) {
         break;
     case Ending::kDepthLimit: {
         // The engine's own recursion limits or the native-stack check.
-        const bool engineLimit = document.engine->LastErrorMessage().find("limit") != Text::npos;
-        EXPECT_TRUE(counts.stackLimit >= 1 || engineLimit) << document.engine->LastErrorMessage();
+        const bool engineLimit = document.engine->LastErrorMessage().Raw().find("limit") != std::string::npos;
+        EXPECT_TRUE(counts.stackLimit >= 1 || engineLimit) << document.engine->LastErrorMessage().Raw();
         break;
     }
     default:
@@ -231,8 +231,8 @@ void CheckOutcome(const FaultCase& c, const FaultyService& service, const CaseRu
         // The empty file is rewritten to empty text, which leaves its output empty.
         for (const char* name : {"a.txt", "b.txt"}) EXPECT_FALSE(run.batch.written.at(name).empty()) << name;
     } else {
-        EXPECT_EQ(g.result, c.expected.result) << AnsiToUtf8(g.result);
-        EXPECT_EQ(g.report, c.expected.report) << AnsiToUtf8(g.report);
+        EXPECT_EQ(g.result, c.expected.result) << AnsiToUtf8(g.result).Raw();
+        EXPECT_EQ(g.report, c.expected.report) << AnsiToUtf8(g.report).Raw();
         for (const auto& [name, bytes] : run.batch.written) EXPECT_EQ(bytes, c.expected.file) << name;
     }
 

@@ -49,14 +49,14 @@ Files BatchFiles(int count) {
     Files files;
     for (int i = 0; i < count; ++i) {
         files["file" + std::to_string(i) + ".txt"] =
-            Utf8ToAnsi("我们的文章很重要，第" + std::to_string(i) + "篇\r\nsecond line");
+            Utf8ToAnsi(Utf8View("我们的文章很重要，第" + std::to_string(i) + "篇\r\nsecond line"));
     }
     return files;
 }
 
 // Runs the work; false when a run did not come back as the service answered it.
 bool Work(const Text& endpoint, int runs, int batches, int filesPerBatch) {
-    const Text article = Utf8ToAnsi("我们的文章很重要\r\n第二行内容");
+    const Text article = Utf8ToAnsi(u8"我们的文章很重要\r\n第二行内容");
     for (int i = 0; i < runs; ++i) {
         const GenerationOutcome outcome = RunGeneration(endpoint, article, "1");
         if (outcome.result.empty() || outcome.report.empty()) {

@@ -49,9 +49,9 @@ protected:
     // Imports the named files of `in`, chooses `folder` and presses the batch button.
     void RunBatch(const std::vector<std::string>& names, const std::string& folder, test::CaptureServer& server) {
         std::vector<NativePath> paths;
-        for (const auto& name : names) paths.push_back(in.File(name));
+        for (const auto& name : names) paths.push_back(in.NativeFile(name));
         window.fileDialogAnswers.push_back(paths);
-        window.folderDialogAnswers.push_back(folder);
+        window.folderDialogAnswers.push_back(NativePath(folder));
         OnImportFilesClicked(window, state);
         OnChooseSaveDirClicked(window, state);
         OnBatchProcessClicked(window, state, server.Url("/api.php"));
@@ -97,7 +97,7 @@ TEST_F(BatchThreads, CancelledDialogsEmptyTheListAndTheFolder) {
     EXPECT_EQ(window.StartedThreads(), 1);
     EXPECT_TRUE(window.messages.empty());
     OnChooseSaveDirClicked(window, state);  // cancelled: no folder
-    EXPECT_EQ(state.SaveDirectory(), "");
+    EXPECT_TRUE(state.SaveDirectory().Empty());
     OnBatchProcessClicked(window, state, server.Url("/api.php"));
     EXPECT_EQ(window.messages, std::vector<Text>{texts::kSaveDirectoryEmpty});
 }
@@ -161,8 +161,8 @@ TEST_F(BatchThreads, SameNameFromTwoFoldersEndsInOneFile) {
     TemporaryFolder other;
     in.Write("same.txt", "first");
     other.Write("same.txt", "second");
-    window.fileDialogAnswers.push_back({in.File("same.txt"), other.File("same.txt")});
-    window.folderDialogAnswers.push_back(out.Path());
+    window.fileDialogAnswers.push_back({in.NativeFile("same.txt"), other.NativeFile("same.txt")});
+    window.folderDialogAnswers.push_back(out.NativeFolder());
     OnImportFilesClicked(window, state);
     OnChooseSaveDirClicked(window, state);
     test::CaptureServer server(&EchoAnswer);
@@ -193,7 +193,7 @@ TEST_F(BatchThreads, WorkersKeepTheirFileAndReadTheFolderAfterTheirRequest) {
     RunBatch({"a.txt"}, out.Path(), server);
     window.fileDialogAnswers.push_back({});  // a new, cancelled import while the worker waits
     OnImportFilesClicked(window, state);
-    window.folderDialogAnswers.push_back(later.Path());
+    window.folderDialogAnswers.push_back(later.NativeFolder());
     OnChooseSaveDirClicked(window, state);
     gate.Open();
     window.WaitForThreads();
@@ -241,8 +241,8 @@ TEST_F(BatchThreads, EveryFileIsProcessedWhenThreadsRunOut) {
         FakeWindowServices limited;
         limited.refuseThreadsAfter = refuseAfter;
         limited.fileDialogAnswers.push_back({});
-        for (const auto& name : names) limited.fileDialogAnswers.back().push_back(in.File(name));
-        limited.folderDialogAnswers.push_back(target.Path());
+        for (const auto& name : names) limited.fileDialogAnswers.back().push_back(in.NativeFile(name));
+        limited.folderDialogAnswers.push_back(target.NativeFolder());
         ProcessState own;
         OnImportFilesClicked(limited, own);
         OnChooseSaveDirClicked(limited, own);
@@ -264,7 +264,7 @@ TEST(FileNameOfPath, LastSlashByteByByte) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
-        EXPECT_EQ(FileNameOfPath(c.path), c.name);
+        EXPECT_EQ(FileNameOfPath(NativePath(c.path)).Raw(), c.name);
     }
 }
 

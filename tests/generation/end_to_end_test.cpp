@@ -27,7 +27,7 @@ protected:
 
 TEST_F(EndToEndThreads, ChineseArticleIsRewrittenInTwoPasses) {
     FakeWindowServices window;
-    const Text article = Utf8ToAnsi("我们的文章很重要\r\n第二行内容");
+    const Text article = Utf8ToAnsi(u8"我们的文章很重要\r\n第二行内容");
     window.SetText(control::kSourceBox, article);
     window.SetText(control::kPassCountBox, "2");
     OnGenerateClicked(window, Endpoint());
@@ -37,25 +37,25 @@ TEST_F(EndToEndThreads, ChineseArticleIsRewrittenInTwoPasses) {
     EXPECT_FALSE(result.empty());
     EXPECT_NE(result, article);  // the service changed something
     EXPECT_NE(Find(result, "\r\n"), -1) << "the line break comes back as CR LF";
-    EXPECT_NE(Find(report, Utf8ToAnsi("原创度")), -1) << AnsiToUtf8(report);
+    EXPECT_NE(Find(report, Utf8ToAnsi(u8"原创度")), -1) << AnsiToUtf8(report).Raw();
 }
 
 TEST_F(EndToEndThreads, BatchSavesWhatTheServiceAnsweredForEachFile) {
     TemporaryFolder in, out;
     const std::vector<std::pair<std::string, std::string>> files = {
-        {"一.txt", Utf8ToAnsi("我们的文章很重要")},      // code page 936 content
+        {"一.txt", Utf8ToAnsi(u8"我们的文章很重要")},      // code page 936 content
         {"two.txt", "我们的文章很重要\r\nsecond line"},    // UTF-8 content
         {"empty.txt", ""},
     };
     std::vector<NativePath> paths;
     for (const auto& [name, bytes] : files) {
         in.Write(name, bytes);
-        paths.push_back(in.File(name));
+        paths.push_back(in.NativeFile(name));
     }
     FakeWindowServices window;
     ProcessState state;
     window.fileDialogAnswers.push_back(paths);
-    window.folderDialogAnswers.push_back(out.Path());
+    window.folderDialogAnswers.push_back(out.NativeFolder());
     OnImportFilesClicked(window, state);
     OnChooseSaveDirClicked(window, state);
     OnBatchProcessClicked(window, state, Endpoint());
@@ -66,7 +66,7 @@ TEST_F(EndToEndThreads, BatchSavesWhatTheServiceAnsweredForEachFile) {
         ASSERT_TRUE(out.Exists(name));
         // The same upload once more, read directly: the service answers the same every time.
         JsonDocument document = JsonDocument::Create();
-        ReadServiceResponse(UploadExchange(Endpoint(), BuildUploadBody(Utf8ToAnsi(name), TextToBytes(bytes))),
+        ReadServiceResponse(UploadExchange(Endpoint(), BuildUploadBody(Utf8ToAnsi(Utf8View(name)), TextToBytes(bytes))),
                             document);
         const Text expected = document.GetText("str");
         document.Destroy();

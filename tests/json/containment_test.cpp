@@ -65,8 +65,8 @@ void ExpectStopped(const ScriptEngine& engine, StoppedBy stoppedBy) {
         break;
     case StoppedBy::kDepth: {
         // The engine's own recursion limits or the native-stack check.
-        const bool depthLimit = engine.LastErrorMessage().find("limit") != Text::npos;
-        EXPECT_TRUE(counts.stackLimit >= 1 || depthLimit) << engine.LastErrorMessage();
+        const bool depthLimit = engine.LastErrorMessage().Raw().find("limit") != std::string::npos;
+        EXPECT_TRUE(counts.stackLimit >= 1 || depthLimit) << engine.LastErrorMessage().Raw();
         break;
     }
     }

@@ -43,7 +43,7 @@ TEST(JsonPreludeOnNativeJson, DefinesOnlyTheCounterAndTheHelpers) {
     ASSERT_TRUE(engine);
     engine->AddCode("var stringify=JSON.stringify, parse=JSON.parse, dateToJson=Date.prototype.toJSON;");
     engine->AddCode(JsonPrelude);
-    EXPECT_EQ(engine->LastFailure(), ScriptFailure::kNone) << engine->LastErrorMessage();
+    EXPECT_EQ(engine->LastFailure(), ScriptFailure::kNone) << engine->LastErrorMessage().Raw();
     EXPECT_TRUE(engine->EvalBool("JSON.stringify===stringify && JSON.parse===parse"));
     EXPECT_TRUE(engine->EvalBool("Date.prototype.toJSON===dateToJson"));
     EXPECT_EQ(engine->EvalText("typeof String.prototype.toJSON"), "undefined");
@@ -58,7 +58,7 @@ std::shared_ptr<ScriptEngine> EngineWithPreludeJson(bool removeDateToJson) {
     engine->AddCode("var native=JSON; delete this.JSON;");
     if (removeDateToJson) engine->AddCode("delete Date.prototype.toJSON;");
     engine->AddCode(JsonPrelude);
-    EXPECT_EQ(engine->LastFailure(), ScriptFailure::kNone) << engine->LastErrorMessage();
+    EXPECT_EQ(engine->LastFailure(), ScriptFailure::kNone) << engine->LastErrorMessage().Raw();
     EXPECT_TRUE(engine->EvalBool("JSON!==native && typeof JSON.stringify==='function'"));
     return engine;
 }
@@ -85,7 +85,7 @@ TEST(JsonPreludeImplementation, StringifyAgreesWithTheEngine) {
             const Text call = Text("(") + value + ")" + arguments + ")";
             SCOPED_TRACE(call);
             const Text ours = engine->EvalText("String(JSON.stringify(" + call + ")");
-            EXPECT_EQ(engine->LastFailure(), ScriptFailure::kNone) << engine->LastErrorMessage();
+            EXPECT_EQ(engine->LastFailure(), ScriptFailure::kNone) << engine->LastErrorMessage().Raw();
             EXPECT_EQ(ours, engine->EvalText("String(native.stringify(" + call + ")"));
         }
     }
@@ -125,7 +125,7 @@ TEST(JsonPreludeImplementation, ParseAgreesWithTheEngine) {
             const Text call = Text(text) + reviver + ")";
             SCOPED_TRACE(call);
             const Text ours = engine->EvalText("native.stringify(JSON.parse(" + call + ")");
-            EXPECT_EQ(engine->LastFailure(), ScriptFailure::kNone) << engine->LastErrorMessage();
+            EXPECT_EQ(engine->LastFailure(), ScriptFailure::kNone) << engine->LastErrorMessage().Raw();
             EXPECT_EQ(ours, engine->EvalText("native.stringify(native.parse(" + call + ")"));
         }
     }

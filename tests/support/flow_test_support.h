@@ -2,6 +2,7 @@
 // Helpers for the flow tests: reading the service's requests back and answering them.
 #include <string>
 
+#include "text/native_path.h"
 #include "text/types.h"
 
 namespace seo::testing {
@@ -26,6 +27,11 @@ public:
     ~TemporaryFolder();
     const std::string& Path() const { return path_; }
     std::string File(const std::string& name) const { return path_ + "/" + name; }
+    // The same for the window's dialogs to give; names are UTF-8, as in the tests' sources.
+    NativePath NativeFolder() const { return NativePath(path_); }
+    NativePath NativeFile(const std::string& name) const {
+        return JoinPath(NativeFolder(), Utf8ToNativePath(Utf8View(name)));
+    }
     void Write(const std::string& name, const std::string& bytes) const;
     std::string Read(const std::string& name) const;
     bool Exists(const std::string& name) const;
