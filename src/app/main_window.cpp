@@ -17,6 +17,7 @@
 #include <optional>
 
 #include "app/control_name.h"
+#include "app/fitted_font.h"
 #include "app/fixed_line_widgets.h"
 #include "app/links_view.h"
 #include "app/usage_picture.h"
@@ -288,10 +289,12 @@ void MainWindow::BuildUsagePage() {
 void MainWindow::BuildLinksPage() {
     QWidget* page = AddPage(QStringLiteral("友情链接"));
 
-    auto* contact = Place<QLabel>(page, control::kContactLabel, {144, 36, 600, 32});
+    const QRect contactPlace(144, 36, 600, 32);
+    auto* contact = Place<QLabel>(page, control::kContactLabel, contactPlace);
     MakeStandardLabel(contact,
                       QStringLiteral("交换友情交换联系客服QQ ") + QString::fromStdString(settings_.linksContactNumber));
-    contact->setFont(PixelFont(font(), 37, QFont::Normal));
+    // At 37 pixels the line is wider and taller than its box: the number must show whole.
+    contact->setFont(FontFittingBox(PixelFont(font(), 37, QFont::Normal), contact->text(), contactPlace.size()));
 
     const QUrl links(QStringLiteral("http://") + QString::fromStdString(settings_.serviceHost) +
                      QStringLiteral("/gg/you.html"));

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -92,8 +93,9 @@ std::vector<ControlCase> ControlTable(const QString& host) {
          kWhite},
         {control::kDescriptionLabel, "QLabel", 1, {8, 192, 840, 88}, kDescription, 21, 400, kBlack, std::nullopt},
         {control::kUsagePicture, "QLabel", 1, {64, 282, 704, 326}, QString(), 12, 400, std::nullopt, std::nullopt},
-        {control::kContactLabel, "QLabel", 2, {144, 36, 600, 32}, QStringLiteral("交换友情交换联系客服QQ 800000001"), 37,
-         400, kBlack, std::nullopt},
+        // Its size is chosen to fit the box (singleLineLabelsShowTheirWholeText).
+        {control::kContactLabel, "QLabel", 2, {144, 36, 600, 32}, QStringLiteral("交换友情交换联系客服QQ 800000001"), 0,
+         0, kBlack, std::nullopt},
         {control::kLinksView, "QWebEngineView", 2, {0, 72, 864, 544}, std::nullopt, 0, 0, std::nullopt, std::nullopt},
     };
 }
@@ -105,6 +107,29 @@ QString TextOf(QWidget* control) {
     if (auto* box = qobject_cast<QLineEdit*>(control)) return box->text();
     if (auto* button = qobject_cast<QPushButton*>(control)) return button->text();
     return {};
+}
+
+// Where the text of a single-line label lands, drawn as the label draws it but on a canvas larger
+// than the box, relative to the box: whatever falls outside the box is cut off on screen.
+QRect InkOfLabelText(const QLabel& label) {
+    const int margin = 64;
+    QImage canvas(label.size() + QSize(2 * margin, 2 * margin), QImage::Format_RGB32);
+    canvas.fill(Qt::white);
+    {
+        QPainter painter(&canvas);
+        painter.setFont(label.font());
+        painter.setPen(Qt::black);
+        // Laid out as in the box, but not clipped by it.
+        painter.drawText(QRect(QPoint(margin, margin), label.size()),
+                         static_cast<int>(label.alignment()) | Qt::TextDontClip, label.text());
+    }
+    QRect ink;
+    for (int y = 0; y < canvas.height(); ++y) {
+        for (int x = 0; x < canvas.width(); ++x) {
+            if (canvas.pixelColor(x, y).lightness() < 160) ink |= QRect(x - margin, y - margin, 1, 1);
+        }
+    }
+    return ink;
 }
 
 // What a user could see change: the page shown and every text.
@@ -260,6 +285,35 @@ private slots:
         QVERIFY2(report->document()->size().height() <= report->viewport()->height(),
                  qPrintable(QString::number(report->document()->size().height())));
         report->clear();
+    }
+
+    void singleLineLabelsShowTheirWholeText() {
+        auto* status = FindControl<QLabel>(*window_, control::kStatusLabel);
+        status->setText(QStringLiteral("内容正在处理，请稍后！"));
+        int checked = 0;
+        for (QLabel* label : window_->findChildren<QLabel*>()) {
+            if (label->objectName().isEmpty() || label->wordWrap() || label->text().isEmpty()) continue;
+            const QRect ink = InkOfLabelText(*label);
+            QVERIFY2(!ink.isEmpty(), qPrintable(label->objectName()));
+            QVERIFY2(QRect(QPoint(0, 0), label->size()).contains(ink),
+                     qPrintable(label->objectName() + QStringLiteral(" (%1 px %2) draws %3,%4 %5x%6 in %7x%8")
+                                                         .arg(label->font().pixelSize())
+                                                         .arg(label->font().family())
+                                                         .arg(ink.x())
+                                                         .arg(ink.y())
+                                                         .arg(ink.width())
+                                                         .arg(ink.height())
+                                                         .arg(label->width())
+                                                         .arg(label->height())));
+            ++checked;
+        }
+        status->clear();
+        QCOMPARE(checked, 7);
+        // The contact line keeps its weight and is no larger than its specified height.
+        auto* contact = FindControl<QLabel>(*window_, control::kContactLabel);
+        QCOMPARE(contact->font().weight(), QFont::Normal);
+        QVERIFY2(contact->font().pixelSize() > 12 && contact->font().pixelSize() <= 37,
+                 qPrintable(QString::number(contact->font().pixelSize())));
     }
 
     void passCountBoxTakesTypedDigitsAndMinusButAnyPaste() {
