@@ -98,7 +98,8 @@ void MakeMultiLineBox(Box* box, Qt::ScrollBarPolicy verticalBar) {
     box->setVerticalScrollBarPolicy(verticalBar);
     box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     box->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-    box->setTabChangesFocus(false);
+    // Boxes claim only Enter for themselves: Tab and Shift+Tab move the focus.
+    box->setTabChangesFocus(true);
 }
 
 QString UsageText(const WindowSettings& settings) {

@@ -354,6 +354,33 @@ private slots:
         source->clear();
     }
 
+    void tabAndShiftTabMoveTheFocusOutOfEveryBox() {
+        window_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+        struct BoxCase {
+            std::string_view name;
+            int page;
+        };
+        const BoxCase boxes[] = {{control::kSourceBox, 0}, {control::kResultBox, 0}, {control::kPassCountBox, 0},
+                                 {control::kReportBox, 0}, {control::kUsageBox, 1}};
+        for (const BoxCase& c : boxes) {
+            for (const auto& [key, modifiers] : {std::pair{Qt::Key_Tab, Qt::KeyboardModifiers()},
+                                                 std::pair{Qt::Key_Backtab, Qt::KeyboardModifiers(Qt::ShiftModifier)}}) {
+                const QString where = seo::ControlName(c.name) + QLatin1String(key == Qt::Key_Tab ? " Tab" : " Shift+Tab");
+                Tabs()->setCurrentIndex(c.page);
+                QWidget* box = window_->findChild<QWidget*>(seo::ControlName(c.name));
+                QVERIFY2(box, qPrintable(where));
+                const QString before = TextOf(box);
+                box->setFocus();
+                QTRY_COMPARE(QApplication::focusWidget(), box);
+                QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+                QVERIFY2(QApplication::focusWidget() != box, qPrintable(where));
+                QVERIFY2(TextOf(box) == before, qPrintable(where));
+            }
+        }
+        Tabs()->setCurrentIndex(0);
+    }
+
     void linksPageIsRequestedAtStartUpBeforeItsPageIsOpened() {
         QTRY_VERIFY_WITH_TIMEOUT(server_->Paths().contains(QStringLiteral("/gg/you.html")), 60000);
         QCOMPARE(tabIndexAtRequest_, 0);
