@@ -3,9 +3,40 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
 #include <QMessageBox>
 
 namespace seo {
+namespace {
+
+// The title bar alone may not show the instruction (no window manager draws one, or it is cut
+// short): it also stands in a line of its own above the dialog's controls. That takes the
+// toolkit's own dialog, whose layout can take a line.
+void ShowInstructionInside(QFileDialog& dialog, const QString& instruction) {
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    auto* grid = qobject_cast<QGridLayout*>(dialog.layout());
+    if (!grid) return;
+    struct Cell {
+        QLayoutItem* item;
+        int row, column, rowSpan, columnSpan;
+    };
+    QList<Cell> cells;
+    for (int index = 0; index < grid->count(); ++index) {
+        Cell cell{grid->itemAt(index), 0, 0, 0, 0};
+        grid->getItemPosition(index, &cell.row, &cell.column, &cell.rowSpan, &cell.columnSpan);
+        cells.append(cell);
+    }
+    const int columns = grid->columnCount();
+    while (grid->count() > 0) grid->takeAt(0);
+    auto* label = new QLabel(instruction, &dialog);
+    label->setObjectName(QStringLiteral("folderInstruction"));
+    label->setTextFormat(Qt::PlainText);
+    grid->addWidget(label, 0, 0, 1, columns);
+    for (const Cell& cell : cells) grid->addItem(cell.item, cell.row + 1, cell.column, cell.rowSpan, cell.columnSpan);
+}
+
+}  // namespace
 
 void QtDialogs::ShowMessage(QWidget* parent, const QString& title, const QString& text) {
     QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, parent);
@@ -29,6 +60,7 @@ QString QtDialogs::ChooseFolder(QWidget* parent, const QString& instruction) {
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
+    ShowInstructionInside(dialog, instruction);
     if (dialog.exec() != QDialog::Accepted) return {};
     const QStringList chosen = dialog.selectedFiles();
     return chosen.isEmpty() ? QString() : chosen.first();

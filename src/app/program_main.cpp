@@ -9,6 +9,7 @@
 #include "app/fatal_error_box.h"
 #include "app/main_window.h"
 #include "app/qt_window_services.h"
+#include "app/toolkit_translation.h"
 #include "app/window_bindings.h"
 #include "app/window_icon.h"
 #include "generation/process_limits.h"
@@ -28,6 +29,7 @@ int ProgramMain(int& argc, char** argv, const WindowSettings& settings) {
     QApplication application(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral("seo-rewriter"));
     QGuiApplication::setWindowIcon(ProgramIcon());
+    InstallToolkitTranslation(application);
 
     PrepareProcess();
     TheProcessState();

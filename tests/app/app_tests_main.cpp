@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "app/toolkit_translation.h"
 #include "app_tests.h"
 
 namespace {
@@ -49,6 +50,8 @@ ChildResult RunChild(const QString& mode, int timeoutMs) {
 int main(int argc, char** argv) {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
+    // As the program does at start-up.
+    seo::InstallToolkitTranslation(application);
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() >= 3 && arguments[1] == QLatin1String("--child")) {
         const auto child = Children().find(arguments[2].toStdString());

@@ -1,5 +1,6 @@
 // The window services on Qt: edit boxes and labels addressed by name in code page 936, the
 // real dialogs driven as a user would, threads, and the state that start-up creates.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -50,6 +51,33 @@ void TypeIntoFileDialog(QWidget* modal, const QString& typed) {
     QVERIFY(name);
     name->setText(typed);
     static_cast<QDialog*>(dialog)->accept();
+}
+
+// What a user reads in a dialog: its visible labels and buttons, without mnemonic marks.
+struct DialogTexts {
+    QStringList labels;
+    QStringList buttons;
+    QRect instruction;  // where the folder dialog's instruction stands, in the dialog
+    QImage shot;
+};
+
+DialogTexts ReadDialog(QWidget* dialog) {
+    DialogTexts texts;
+    for (QLabel* label : dialog->findChildren<QLabel*>()) {
+        if (label->isVisible() && !label->text().isEmpty()) texts.labels.append(label->text().remove(QLatin1Char('&')));
+        if (label->objectName() == QLatin1String("folderInstruction") && label->isVisible()) {
+            // The part of the label its text takes, where the dialog shows it.
+            const QRect text = label->fontMetrics().boundingRect(label->text());
+            texts.instruction =
+                QRect(label->mapTo(dialog, QPoint(0, 0)), QSize(text.width(), label->height())) & dialog->rect();
+            if (text.width() > label->width()) texts.instruction = QRect();
+        }
+    }
+    for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
+        if (button->isVisible() && !button->text().isEmpty()) texts.buttons.append(button->text().remove(QLatin1Char('&')));
+    }
+    texts.shot = dialog->grab().toImage();
+    return texts;
 }
 
 }  // namespace
@@ -175,6 +203,40 @@ private slots:
 
         AnswerNextModal([](QWidget* shown) { qobject_cast<QDialog*>(shown)->reject(); });
         QCOMPARE(services_->ChooseFolder(Cp936("请选择路径")), seo::NativePath());
+    }
+
+    void dialogsSpeakChineseAndTheFolderDialogShowsItsInstruction() {
+        struct DialogCase {
+            const char* name;
+            std::function<void()> open;
+            QStringList buttons;
+            QStringList labels;
+        };
+        const DialogCase cases[] = {
+            {"message", [this] { services_->ShowMessage(Cp936("保存目录不能为空")); }, {QStringLiteral("确定")},
+             {QStringLiteral("保存目录不能为空")}},
+            {"files", [this] { services_->ChooseFilesToOpen(Cp936("请输入欲打开的文件：")); },
+             {QStringLiteral("打开(O)"), QStringLiteral("取消")},
+             {QStringLiteral("查找范围："), QStringLiteral("文件名称(N)："), QStringLiteral("文件类型：")}},
+            {"folder", [this] { services_->ChooseFolder(Cp936("请选择路径")); },
+             {QStringLiteral("选择(C)"), QStringLiteral("取消")},
+             {QStringLiteral("请选择路径"), QStringLiteral("查找范围："), QStringLiteral("目录："), QStringLiteral("文件类型：")}},
+        };
+        for (const DialogCase& c : cases) {
+            DialogTexts texts;
+            AnswerNextModal([&](QWidget* shown) {
+                texts = ReadDialog(shown);
+                qobject_cast<QDialog*>(shown)->reject();
+            });
+            c.open();
+            QVERIFY(texts.shot.save(QStringLiteral("screenshot-dialog-%1.png").arg(QLatin1String(c.name))));
+            QCOMPARE(texts.buttons, c.buttons);
+            for (const QString& label : c.labels) {
+                QVERIFY2(texts.labels.contains(label), qPrintable(c.name + QStringLiteral(": ") + texts.labels.join(u'|')));
+            }
+            // The instruction stands inside the dialog itself: no window manager may draw its title.
+            QCOMPARE(!texts.instruction.isEmpty(), c.name == std::string_view("folder"));
+        }
     }
 
     void addressesGoToTheDesktopHandlerAsGiven() {
