@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +14,7 @@
 #include <QTabWidget>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <optional>
 
@@ -30,7 +32,10 @@ const QColor kBlack(0, 0, 0);
 const QColor kWhite(255, 255, 255);
 
 // The tabs' titles are drawn at 21 pixels; a tab no taller than the text keeps the page's top
-// rows free for the controls placed just below the tabs.
+// rows free for the controls placed just below the tabs. A CJK face's lines are half as tall
+// again as its characters, so the tabs also end above the topmost control, 标签8 at y 32.
+constexpr int kTopmostControl = 32;
+
 class CompactTabBar final : public QTabBar {
 public:
     using QTabBar::QTabBar;
@@ -38,7 +43,7 @@ public:
 protected:
     QSize tabSizeHint(int index) const override {
         QSize size = QTabBar::tabSizeHint(index);
-        size.setHeight(std::min(size.height(), fontMetrics().height() + 6));
+        size.setHeight(std::min({size.height(), fontMetrics().height() + 6, kTopmostControl - 1}));
         return size;
     }
 };
@@ -66,6 +71,17 @@ protected:
         return false;
     }
 };
+
+// A single-line box centres its font's line, not the digits on it; a CJK face's line reaches
+// far below its digits, which would sit low. Margins move the line so the digits are centred.
+void CentreDigitsVertically(QLineEdit* box) {
+    const QFontMetricsF metrics(box->font());
+    const QRectF digits = metrics.tightBoundingRect(QStringLiteral("0123456789"));
+    // How far the digits' middle lies below the line's middle.
+    const qreal low = (metrics.ascent() - metrics.descent() + digits.top() + digits.bottom()) / 2;
+    const int margin = qRound(2 * std::abs(low));
+    box->setTextMargins(0, low < 0 ? margin : 0, 0, low > 0 ? margin : 0);
+}
 
 QFont PixelFont(const QFont& base, int pixels, QFont::Weight weight) {
     QFont font = base;
@@ -236,6 +252,7 @@ void MainWindow::BuildGenerationPage() {
     // Composed input would bypass the key filter.
     passes->setAttribute(Qt::WA_InputMethodEnabled, false);
     passes->installEventFilter(new TypedDigitsOnly(passes));
+    CentreDigitsVertically(passes);
 
     struct ButtonPlace {
         std::string_view name;

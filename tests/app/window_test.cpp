@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QWebEngineView>
 
+#include <cstdlib>
 #include <memory>
 #include <optional>
 
@@ -109,6 +110,17 @@ QString TextOf(QWidget* control) {
     return {};
 }
 
+// The bounding box of the pixels darker than `lightness`.
+QRect InkOf(const QImage& image, int lightness = 160) {
+    QRect ink;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixelColor(x, y).lightness() < lightness) ink |= QRect(x, y, 1, 1);
+        }
+    }
+    return ink;
+}
+
 // Where the text of a single-line label lands, drawn as the label draws it but on a canvas larger
 // than the box, relative to the box: whatever falls outside the box is cut off on screen.
 QRect InkOfLabelText(const QLabel& label) {
@@ -123,13 +135,7 @@ QRect InkOfLabelText(const QLabel& label) {
         painter.drawText(QRect(QPoint(margin, margin), label.size()),
                          static_cast<int>(label.alignment()) | Qt::TextDontClip, label.text());
     }
-    QRect ink;
-    for (int y = 0; y < canvas.height(); ++y) {
-        for (int x = 0; x < canvas.width(); ++x) {
-            if (canvas.pixelColor(x, y).lightness() < 160) ink |= QRect(x - margin, y - margin, 1, 1);
-        }
-    }
-    return ink;
+    return InkOf(canvas).translated(-margin, -margin);
 }
 
 // What a user could see change: the page shown and every text.
@@ -314,6 +320,58 @@ private slots:
         QCOMPARE(contact->font().weight(), QFont::Normal);
         QVERIFY2(contact->font().pixelSize() > 12 && contact->font().pixelSize() <= 37,
                  qPrintable(QString::number(contact->font().pixelSize())));
+    }
+
+    void tabTitlesAndControlsKeepToTheirOwnPlaces() {
+        QTabWidget* tabs = Tabs();
+        QTabBar* bar = tabs->tabBar();
+        const QRect barOnTabs(bar->mapTo(tabs, QPoint(0, 0)), bar->size());
+        for (int index = 0; index < tabs->count(); ++index) {
+            // The title drawn as the tab draws it, centred, but not clipped by the tab.
+            const QRect tab = bar->tabRect(index);
+            const int margin = 64;
+            QImage canvas(bar->size() + QSize(2 * margin, 2 * margin), QImage::Format_RGB32);
+            canvas.fill(Qt::white);
+            {
+                QPainter painter(&canvas);
+                painter.setFont(bar->font());
+                painter.setPen(Qt::black);
+                painter.drawText(tab.translated(margin, margin), Qt::AlignCenter | Qt::TextDontClip, tabs->tabText(index));
+            }
+            const QRect ink = InkOf(canvas).translated(-margin, -margin);
+            QVERIFY2(tab.contains(ink), qPrintable(tabs->tabText(index) + QStringLiteral(" draws %1..%2 in tab %3..%4")
+                                                                          .arg(ink.top())
+                                                                          .arg(ink.bottom())
+                                                                          .arg(tab.top())
+                                                                          .arg(tab.bottom())));
+        }
+        // Every control lies inside the part of its page that shows, below the tab bar.
+        // (The stack of pages: a page not yet shown has not been given its size.)
+        QWidget* pages = tabs->currentWidget()->parentWidget();
+        const QRect pageOnTabs(pages->mapTo(tabs, QPoint(0, 0)), pages->size());
+        for (const ControlCase& c : ControlTable(server_->Host())) {
+            QVERIFY2(pageOnTabs.top() > barOnTabs.bottom(), qPrintable(QString::number(pageOnTabs.top())));
+            QVERIFY2(pageOnTabs.contains(c.onTabControl),
+                     qPrintable(seo::ControlName(c.name) + QStringLiteral(" outside the page from y %1").arg(pageOnTabs.top())));
+        }
+    }
+
+    void passCountDigitsSitInTheMiddleOfTheirBox() {
+        auto* passes = FindControl<QLineEdit>(*window_, control::kPassCountBox);
+        const QString before = passes->text();
+        for (const QString& digits : {QStringLiteral("1"), QStringLiteral("1234567890")}) {
+            passes->setText(digits);
+            passes->deselect();
+            // Only the text is that dark; without the focus no caret is drawn.
+            window_->setFocus();
+            const QImage shot = passes->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const QRect ink = InkOf(shot, 80);
+            QVERIFY2(!ink.isEmpty(), qPrintable(digits));
+            const int above = ink.top();
+            const int below = shot.height() - 1 - ink.bottom();
+            QVERIFY2(std::abs(above - below) <= 1, qPrintable(digits + QStringLiteral(": %1 px above, %2 below").arg(above).arg(below)));
+        }
+        passes->setText(before);
     }
 
     void passCountBoxTakesTypedDigitsAndMinusButAnyPaste() {
