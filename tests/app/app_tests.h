@@ -3,6 +3,7 @@
 // `app_tests --child MODE` is a child process that a suite starts when the process itself must
 // end (fatal errors) or never return (the endless wait).
 #include <QByteArray>
+#include <QLocale>
 #include <QObject>
 #include <QString>
 
@@ -37,4 +38,12 @@ namespace control = seo::control;
 template <typename Control>
 Control* FindControl(const QObject& window, std::string_view name) {
     return window.findChild<Control*>(seo::ControlName(name));
+}
+
+// The file a screenshot is saved to, in the test's working folder: "screenshot-WHAT.png", or
+// "screenshot-WHAT-zh_CN.png" when the test runs under a Chinese locale.
+inline QString ScreenshotFile(const QString& what) {
+    const bool chinese = QLocale::system().language() == QLocale::Chinese;
+    return QStringLiteral("screenshot-") + what + (chinese ? QStringLiteral("-zh_CN") : QString()) +
+           QStringLiteral(".png");
 }

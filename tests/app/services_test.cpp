@@ -229,7 +229,7 @@ private slots:
                 qobject_cast<QDialog*>(shown)->reject();
             });
             c.open();
-            QVERIFY(texts.shot.save(QStringLiteral("screenshot-dialog-%1.png").arg(QLatin1String(c.name))));
+            QVERIFY(texts.shot.save(ScreenshotFile(QStringLiteral("dialog-") + QLatin1String(c.name))));
             QCOMPARE(texts.buttons, c.buttons);
             for (const QString& label : c.labels) {
                 QVERIFY2(texts.labels.contains(label), qPrintable(c.name + QStringLiteral(": ") + texts.labels.join(u'|')));

@@ -512,7 +512,8 @@ private slots:
 
     void screenshotsOfEveryPage() {
         QTRY_VERIFY_WITH_TIMEOUT(loadFinished_->count() >= 1, 60000);
-        const char* files[] = {"screenshot-generation.png", "screenshot-usage.png", "screenshot-links.png"};
+        const QString files[] = {ScreenshotFile(QStringLiteral("generation")), ScreenshotFile(QStringLiteral("usage")),
+                                 ScreenshotFile(QStringLiteral("links"))};
         auto* view = window_->findChild<QWebEngineView*>(QStringLiteral("超文本浏览框2"));
         for (int page = 0; page < 3; ++page) {
             Tabs()->setCurrentIndex(page);
@@ -524,7 +525,7 @@ private slots:
                 QTRY_VERIFY_WITH_TIMEOUT(HasDarkPixels((shot = GrabWindow()).copy(area)), 60000);
             }
             QVERIFY(!shot.isNull());
-            QVERIFY(shot.save(QString::fromUtf8(files[page])));
+            QVERIFY(shot.save(files[page]));
         }
         Tabs()->setCurrentIndex(0);
     }
