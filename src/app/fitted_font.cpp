@@ -5,22 +5,18 @@
 #include <QPainter>
 #include <QRect>
 #include <QStringList>
-#include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace seo {
+namespace {
 
-bool TextFitsBox(const QFont& font, const QString& text, QSize box) {
-    // The painter's own layout decides: the line's height counts every face the text falls back
-    // to, and its rounding moves the ink by a pixel or two from what the metrics promise.
-    QTextLayout layout(text, font);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    if (line.isValid()) line.setNumColumns(static_cast<int>(text.size()));
-    layout.endLayout();
-    if (line.isValid() && std::ceil(line.naturalTextWidth()) > box.width()) return false;
-
+// Where the text's ink falls, laid out by the painter as a label lays it out in `box` but not
+// clipped by it; relative to the box. The painter's own layout decides, since the line's height
+// counts every face the text falls back to and its rounding moves the ink from what the metrics
+// promise.
+QRect InkInBox(const QFont& font, const QString& text, QSize box) {
     const int margin = box.height();
     QImage canvas(box + QSize(2 * margin, 2 * margin), QImage::Format_Alpha8);
     canvas.fill(0);
@@ -30,26 +26,52 @@ bool TextFitsBox(const QFont& font, const QString& text, QSize box) {
         painter.setPen(Qt::black);
         painter.drawText(QRect(QPoint(margin, margin), box), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, text);
     }
+    int left = canvas.width(), right = -1, top = canvas.height(), bottom = -1;
     for (int y = 0; y < canvas.height(); ++y) {
-        const bool insideRows = y >= margin && y < margin + box.height();
         const uchar* row = canvas.constScanLine(y);
         for (int x = 0; x < canvas.width(); ++x) {
-            if (row[x] != 0 && (!insideRows || x < margin || x >= margin + box.width())) return false;
+            if (row[x] == 0) continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
         }
     }
-    return true;
+    if (right < 0) return {};
+    return QRect(QPoint(left, top), QPoint(right, bottom)).translated(-margin, -margin);
 }
+
+bool InkFits(const QRect& ink, QSize box) { return ink.isNull() || QRect(QPoint(0, 0), box).contains(ink); }
+
+// Ink grows with the size about the box's left edge and middle row: the size at which the ink
+// drawn at `pixels` would just fit, give or take the rounding.
+int ScaledToFit(const QRect& ink, QSize box, int pixels) {
+    const double middle = box.height() / 2.0;
+    double scale = 1.0;
+    if (ink.right() + 1 > box.width()) scale = std::min(scale, box.width() / double(ink.right() + 1));
+    if (ink.top() < 0) scale = std::min(scale, middle / (middle - ink.top()));
+    if (ink.bottom() + 1 > box.height()) scale = std::min(scale, middle / (ink.bottom() + 1 - middle));
+    return static_cast<int>(std::floor(pixels * scale));
+}
+
+}  // namespace
+
+bool TextFitsBox(const QFont& font, const QString& text, QSize box) { return InkFits(InkInBox(font, text, box), box); }
 
 QFont FontFittingBox(const QFont& wanted, const QString& text, QSize box) {
     QStringList faces{wanted.family()};
     for (const QString& face : QFontDatabase::families(QFontDatabase::SimplifiedChinese)) {
-        if (!faces.contains(face)) faces.append(face);
+        if (!faces.contains(face) && !QFontDatabase::isFixedPitch(face)) faces.append(face);
     }
-    QFont font = wanted;
-    for (int pixels = wanted.pixelSize(); pixels > 1; --pixels) {
-        font.setPixelSize(pixels);
-        for (const QString& face : faces) {
-            font.setFamilies({face});
+    for (const QString& face : faces) {
+        QFont font = wanted;
+        font.setFamilies({face});
+        const QRect ink = InkInBox(font, text, box);
+        if (InkFits(ink, box)) return font;
+        // One drawing tells roughly where to start; the line's rounding may allow a few sizes more.
+        for (int pixels = std::min(wanted.pixelSize() - 1, ScaledToFit(ink, box, wanted.pixelSize()) + 3); pixels > 1;
+             --pixels) {
+            font.setPixelSize(pixels);
             if (TextFitsBox(font, text, box)) return font;
         }
     }

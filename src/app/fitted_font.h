@@ -7,9 +7,9 @@
 
 namespace seo {
 
-// The largest font, no larger than `wanted` and of its weight, in which `text` drawn on one line
-// and centred vertically shows whole inside `box`. The wanted face is tried first at each size,
-// then the installed faces made for simplified Chinese, whose Latin letters are narrower.
+// The largest font of the wanted face and weight, no larger than `wanted`, in which `text` drawn
+// on one line and centred vertically shows whole inside `box`. Only where that face fits at no
+// size are the installed faces made for simplified Chinese tried in its place.
 QFont FontFittingBox(const QFont& wanted, const QString& text, QSize box);
 
 // Whether `text` in `font`, drawn on one line centred vertically, shows whole inside `box`.
