@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -14,6 +15,7 @@
 #include "http/request_text.h"
 #include "http/response_headers.h"
 #include "http/url.h"
+#include "http/url_reference.h"
 #include "text/fatal_error.h"
 #include "text/text_ops.h"
 
@@ -112,21 +114,6 @@ struct Origin {
     bool operator==(const Origin&) const = default;
 };
 
-std::optional<Origin> OriginOf(const char* absoluteUrl) {
-    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> u(curl_url(), curl_url_cleanup);
-    if (!u || curl_url_set(u.get(), CURLUPART_URL, absoluteUrl, 0) != CURLUE_OK) return std::nullopt;
-    Origin origin;
-    for (auto [part, out] : {std::pair{CURLUPART_SCHEME, &origin.scheme},
-                             std::pair{CURLUPART_HOST, &origin.host},
-                             std::pair{CURLUPART_PORT, &origin.port}}) {
-        char* value = nullptr;
-        if (curl_url_get(u.get(), part, &value, CURLU_DEFAULT_PORT) != CURLUE_OK) return std::nullopt;
-        *out = LowerCase(value);
-        curl_free(value);
-    }
-    return origin;
-}
-
 HeaderList MakeHeaderList(const Text& headerText, bool dropCredentials) {
     HeaderList list(nullptr, curl_slist_free_all);
     for (const std::string& entry : CurlHeaderEntries(headerText, dropCredentials)) {
@@ -161,13 +148,13 @@ HttpMethod MethodAfterRedirect(int status, HttpMethod method) {
     return method;
 }
 
-// The caller's URL, taken apart once.
+// Where one hop goes: the caller's URL taken apart once, or where a redirect leads.
 struct Target {
     bool https = false;
     Text scheme;  // "https" or "http"
     Text host;    // lower case, without the port
     std::int32_t port = 0;
-    Text path;  // as written
+    Text path;  // the request target: as the caller wrote it, or resolved from a Location
 
     Origin AsOrigin() const { return {scheme, host, NumberToText(port)}; }
     // What libcurl connects to: the origin alone, since the request target carries the path.
@@ -176,6 +163,8 @@ struct Target {
     Text AbsoluteTarget() const {
         return scheme + "://" + host + (port == 80 ? Text() : ":" + NumberToText(port)) + path;
     }
+    // The URL this hop requests, which a relative Location is read against.
+    Text RequestedUrl() const { return scheme + "://" + host + ":" + NumberToText(port) + path; }
 };
 
 Target TargetOf(const Text& url) {
@@ -193,6 +182,75 @@ Target TargetOf(const Text& url) {
 // A host and port libcurl can be handed as they are.
 bool IsUsable(const Target& target) {
     return IsPlainHost(target.host) && target.port >= 1 && target.port <= 65535;
+}
+
+// The value of the block's first Location line, trimmed; empty when there is none.
+Text LocationOf(const Text& block) {
+    for (std::size_t start = 0; start < block.size();) {
+        const std::size_t end = std::min(block.find("\r\n", start), block.size());
+        const std::string_view line(block.data() + start, end - start);
+        constexpr std::string_view kName = "location:";
+        if (line.size() >= kName.size() && LowerCase(Text(line.substr(0, kName.size()))) == kName) {
+            std::string_view value = line.substr(kName.size());
+            while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+            while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
+            return Text(value);
+        }
+        start = end + 2;
+    }
+    return Text();
+}
+
+// Bytes a request line cannot carry as they are, escaped as libcurl escapes a followed Location.
+Text EscapedForRequestLine(const Text& text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    Text escaped;
+    escaped.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte <= 0x20 || byte >= 0x7F) {
+            escaped += '%';
+            escaped += kHex[byte >> 4];
+            escaped += kHex[byte & 0xF];
+        } else {
+            escaped += c;
+        }
+    }
+    return escaped;
+}
+
+// Where `location` leads from the URL `from` requested: the reference is resolved against that
+// URL, never against the origin alone. Absent when it names no http or https URL libcurl can
+// be handed; the redirect answer is then the final one.
+std::optional<Target> RedirectTarget(const Target& from, const Text& location) {
+    if (location.empty()) return std::nullopt;
+    const UrlReference next =
+        ResolveUrlReference(ParseUrlReference(from.RequestedUrl()), ParseUrlReference(location));
+    const Text scheme = LowerCase(next.scheme.value_or(Text()));
+    if ((scheme != "http" && scheme != "https") || !next.authority) return std::nullopt;
+
+    Target target;
+    target.https = scheme == "https";
+    target.scheme = scheme;
+    // User information is dropped: a service does not hand out credentials through a redirect.
+    Text hostAndPort = next.authority->substr(next.authority->rfind('@') + 1);
+    const std::size_t colon = hostAndPort.rfind(':');
+    target.port = target.https ? 443 : 80;
+    if (colon != Text::npos) {
+        const Text port = hostAndPort.substr(colon + 1);
+        hostAndPort.erase(colon);
+        if (!port.empty()) {
+            if (port.size() > 5 || port.find_first_not_of("0123456789") != Text::npos) return std::nullopt;
+            target.port = static_cast<std::int32_t>(std::stoi(port));
+        }
+    }
+    target.host = LowerCase(hostAndPort);
+    // The fragment stays with the client; an empty path is the root.
+    Text path = next.path.empty() ? Text("/") : next.path;
+    if (next.query) path += "?" + *next.query;
+    target.path = EscapedForRequestLine(path);
+    if (!IsUsable(target)) return std::nullopt;
+    return target;
 }
 
 // The options every hop of one request shares. The handle comes from the pool as the last
@@ -223,9 +281,10 @@ void SetUpHandle(CURL* e, CURLSH* share, bool switchOnCookieEngine, const Text& 
 // False when there is no answer to give: nothing complete arrived, the redirects went on too
 // long, or the headers for another origin could not be made.
 //
-// The first request carries the path exactly as written; libcurl only learns the origin.
-// Redirects are followed here because a fixed request target would stick to every hop, and
-// a HEAD answer has to be cut off after its headers.
+// Every hop names its request target itself and libcurl only learns the origin, so the first
+// request carries the path exactly as written. Redirects are followed here because libcurl
+// would read a relative Location against that origin, not the URL requested, and a HEAD answer
+// has to be cut off after its headers.
 bool FollowRedirects(CURL* e, const HttpRequest& request, const Target& target, const Text& headerText,
                      curl_slist* sameOriginHeaders, Transfer& t) {
     HttpMethod method = NormalizeMethod(request.method);
@@ -237,16 +296,17 @@ bool FollowRedirects(CURL* e, const HttpRequest& request, const Target& target, 
     const Text proxyString = PlatformProxyString(request.url, request.proxy);
     const Origin origin = target.AsOrigin();
 
-    Text hopUrl = target.ConnectUrl();
-    Text curlProxy = CurlProxyFor(proxyString, target.https);
-    const Text requestTarget = (!curlProxy.empty() && !target.https) ? target.AbsoluteTarget() : target.path;
+    Target hop = target;
     curl_slist* hopHeaders = sameOriginHeaders;
     HeaderList crossOriginHeaders(nullptr, curl_slist_free_all);
     for (int redirects = 0;; ++redirects) {
         t = Transfer{};
         t.headOnly = method == HttpMethod::kHead;
+        const Text hopUrl = hop.ConnectUrl();
+        const Text curlProxy = CurlProxyFor(proxyString, hop.https);
+        const Text requestTarget = (!curlProxy.empty() && !hop.https) ? hop.AbsoluteTarget() : hop.path;
         curl_easy_setopt(e, CURLOPT_URL, hopUrl.c_str());
-        curl_easy_setopt(e, CURLOPT_REQUEST_TARGET, redirects == 0 ? requestTarget.c_str() : nullptr);
+        curl_easy_setopt(e, CURLOPT_REQUEST_TARGET, requestTarget.c_str());
         curl_easy_setopt(e, CURLOPT_PROXY, curlProxy.c_str());
         curl_easy_setopt(e, CURLOPT_HTTPHEADER, hopHeaders);
         SetMethod(e, method, body);
@@ -255,15 +315,11 @@ bool FollowRedirects(CURL* e, const HttpRequest& request, const Target& target, 
         if (!t.finalBlock) return false;
         if (request.noRedirect || !IsFollowedRedirect(t.status)) return true;
 
-        char* location = nullptr;
-        if (curl_easy_getinfo(e, CURLINFO_REDIRECT_URL, &location) != CURLE_OK || !location) return true;
-        const std::optional<Origin> next = OriginOf(location);
-        if (!next || (next->scheme != "http" && next->scheme != "https")) return true;
+        std::optional<Target> next = RedirectTarget(hop, LocationOf(t.block));
+        if (!next) return true;
         if (redirects == kMaxRedirects) return false;
 
-        hopUrl = location;
-        curlProxy = CurlProxyFor(proxyString, next->scheme == "https");
-        if (*next == origin) {
+        if (next->AsOrigin() == origin) {
             hopHeaders = sameOriginHeaders;
         } else {
             // The caller's own cookies and credentials stay with the host they were meant for.
@@ -272,6 +328,7 @@ bool FollowRedirects(CURL* e, const HttpRequest& request, const Target& target, 
             hopHeaders = crossOriginHeaders.get();
         }
         method = MethodAfterRedirect(t.status, method);
+        hop = std::move(*next);
     }
 }
 
