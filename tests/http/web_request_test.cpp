@@ -144,6 +144,17 @@ const std::vector<RequestCase> kRequestCases = {
      .headers = "X-First: 1\r\nUser-Agent:  Bot/1.0 \r\nX-Last: 2",
      .expectedRequest = "GET /api.php HTTP/1.1\r\nHost: %HOST\r\n"
                         "X-First: 1\r\nUser-Agent:  Bot/1.0 \r\nX-Last: 2\r\n" + kFormDefaults + "\r\n"},
+    // No CR or LF of the agent reaches the wire: without a User-Agent line in the header text
+    // the agent ends at its line's end; with one in any letter case, that line is the one
+    // User-Agent line sent, in place.
+    {.name = "an agent taken after a line break ends at its line's end",
+     .headers = "X-A: 1\r\nX-B: user-agent: v",
+     .expectedRequest = "GET /api.php HTTP/1.1\r\nHost: %HOST\r\nUser-Agent: 1\r\n"
+                        "X-A: 1\r\nX-B: user-agent: v\r\n" + kFormDefaults + "\r\n"},
+    {.name = "a lower-case user-agent line is the one agent line",
+     .headers = "X-A: 1\r\nuser-agent: lower/2",
+     .expectedRequest = "GET /api.php HTTP/1.1\r\nHost: %HOST\r\n"
+                        "X-A: 1\r\nuser-agent: lower/2\r\n" + kFormDefaults + "\r\n"},
     {.name = "header lines go out byte for byte",
      .headers = "X-Tight:value\r\nX-Empty:\r\nNo colon here\r\nX-Blank:  \r\n: no name\r\n\r\nX-After-Empty: 1",
      .expectedRequest = "GET /api.php HTTP/1.1\r\nHost: %HOST\r\n" + kAgentLine +
