@@ -429,6 +429,29 @@ TEST(WebRequest, HeaderBlockOverTheBufferLeavesSpacesButTheBody) {
     }
 }
 
+// libcurl refuses a response header block past its own limit (300 KB in all, 100 KB a line):
+// the body the routine promises cannot be had, so the call ends as a failed send does.
+TEST(WebRequest, HeaderBlockOverTheTransportLimitEndsAsAFailedSend) {
+    struct Case {
+        const char* name;
+        std::size_t lines;
+        std::size_t lineSize;
+        bool withinLimit;
+    };
+    for (const Case& c : {Case{"200 KB in lines of 1 KB", 200, 1024, true},
+                          Case{"1 MB in lines of 1 KB", 1024, 1024, false},
+                          Case{"one line of 150 KB", 1, 150 * 1024, false}}) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> headers = {"Set-Cookie: big=1"};
+        for (std::size_t i = 0; i < c.lines; ++i) headers.push_back("X-Pad: " + std::string(c.lineSize - 9, 'p'));
+        CaptureServer server(HttpAnswer("200 OK", headers, "body"));
+        const HttpResponse response = WebRequest(HttpRequest{.url = server.Url("/h"), .requestCookies = Text()});
+        EXPECT_EQ(AsString(response.body), c.withinLimit ? "body" : "");
+        EXPECT_EQ(response.headers, Text(5000, ' '));
+        EXPECT_EQ(response.cookies, "");
+    }
+}
+
 // Answers a redirect to /hop<n+1> for the first `hops` requests, then "done".
 CaptureServer::Responder RedirectChain(int hops, const char* status = "302 Found") {
     return [hops, status](const std::string&, int number) {
