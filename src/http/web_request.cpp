@@ -2,7 +2,6 @@
 
 #include <curl/curl.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -12,10 +11,9 @@
 
 #include "http/cookie_store.h"
 #include "http/easy_handle_pool.h"
+#include "http/hop_target.h"
 #include "http/request_text.h"
 #include "http/response_headers.h"
-#include "http/url.h"
-#include "http/url_reference.h"
 #include "text/fatal_error.h"
 #include "text/text_ops.h"
 
@@ -91,28 +89,9 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
     }
 }
 
-// A host libcurl can be handed without reading anything else into it. Anything else (a query
-// that ran into the host, stray bytes) could not be resolved anyway.
-bool IsPlainHost(const Text& host) {
-    if (host.empty()) return false;
-    for (const char c : host) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                        c == '-' || c == '.' || c == '_';
-        if (!ok) return false;
-    }
-    return true;
-}
-
 bool IsFollowedRedirect(int status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
-
-struct Origin {
-    Text scheme;
-    Text host;
-    Text port;
-    bool operator==(const Origin&) const = default;
-};
 
 HeaderList MakeHeaderList(const Text& headerText, bool dropCredentials) {
     HeaderList list(nullptr, curl_slist_free_all);
@@ -148,111 +127,6 @@ HttpMethod MethodAfterRedirect(int status, HttpMethod method) {
     return method;
 }
 
-// Where one hop goes: the caller's URL taken apart once, or where a redirect leads.
-struct Target {
-    bool https = false;
-    Text scheme;  // "https" or "http"
-    Text host;    // lower case, without the port
-    std::int32_t port = 0;
-    Text path;  // the request target: as the caller wrote it, or resolved from a Location
-
-    Origin AsOrigin() const { return {scheme, host, NumberToText(port)}; }
-    // What libcurl connects to: the origin alone, since the request target carries the path.
-    Text ConnectUrl() const { return scheme + "://" + host + ":" + NumberToText(port) + "/"; }
-    // The request target through a plain http proxy, which names the whole URL.
-    Text AbsoluteTarget() const {
-        return scheme + "://" + host + (port == 80 ? Text() : ":" + NumberToText(port)) + path;
-    }
-    // The URL this hop requests, which a relative Location is read against.
-    Text RequestedUrl() const { return scheme + "://" + host + ":" + NumberToText(port) + path; }
-};
-
-Target TargetOf(const Text& url) {
-    Target target;
-    target.https = IsHttpsUrl(url);
-    target.scheme = target.https ? "https" : "http";
-    UrlParts parts = SplitUrl(url);
-    target.host = std::move(parts.host);
-    target.port = parts.port;
-    if (target.port == 0) target.port = target.https ? 443 : 80;  // the platform's "default port"
-    target.path = std::move(parts.path);
-    return target;
-}
-
-// A host and port libcurl can be handed as they are.
-bool IsUsable(const Target& target) {
-    return IsPlainHost(target.host) && target.port >= 1 && target.port <= 65535;
-}
-
-// The value of the block's first Location line, trimmed; empty when there is none.
-Text LocationOf(const Text& block) {
-    for (std::size_t start = 0; start < block.size();) {
-        const std::size_t end = std::min(block.find("\r\n", start), block.size());
-        const std::string_view line(block.data() + start, end - start);
-        constexpr std::string_view kName = "location:";
-        if (line.size() >= kName.size() && LowerCase(Text(line.substr(0, kName.size()))) == kName) {
-            std::string_view value = line.substr(kName.size());
-            while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
-            while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
-            return Text(value);
-        }
-        start = end + 2;
-    }
-    return Text();
-}
-
-// Bytes a request line cannot carry as they are, escaped as libcurl escapes a followed Location.
-Text EscapedForRequestLine(const Text& text) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    Text escaped;
-    escaped.reserve(text.size());
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte <= 0x20 || byte >= 0x7F) {
-            escaped += '%';
-            escaped += kHex[byte >> 4];
-            escaped += kHex[byte & 0xF];
-        } else {
-            escaped += c;
-        }
-    }
-    return escaped;
-}
-
-// Where `location` leads from the URL `from` requested: the reference is resolved against that
-// URL, never against the origin alone. Absent when it names no http or https URL libcurl can
-// be handed; the redirect answer is then the final one.
-std::optional<Target> RedirectTarget(const Target& from, const Text& location) {
-    if (location.empty()) return std::nullopt;
-    const UrlReference next =
-        ResolveUrlReference(ParseUrlReference(from.RequestedUrl()), ParseUrlReference(location));
-    const Text scheme = LowerCase(next.scheme.value_or(Text()));
-    if ((scheme != "http" && scheme != "https") || !next.authority) return std::nullopt;
-
-    Target target;
-    target.https = scheme == "https";
-    target.scheme = scheme;
-    // User information is dropped: a service does not hand out credentials through a redirect.
-    Text hostAndPort = next.authority->substr(next.authority->rfind('@') + 1);
-    const std::size_t colon = hostAndPort.rfind(':');
-    target.port = target.https ? 443 : 80;
-    if (colon != Text::npos) {
-        const Text port = hostAndPort.substr(colon + 1);
-        hostAndPort.erase(colon);
-        if (!port.empty()) {
-            if (port.size() > 5 || port.find_first_not_of("0123456789") != Text::npos) return std::nullopt;
-            target.port = static_cast<std::int32_t>(std::stoi(port));
-        }
-    }
-    target.host = LowerCase(hostAndPort);
-    // The fragment stays with the client; an empty path is the root.
-    Text path = next.path.empty() ? Text("/") : next.path;
-    if (next.query) path += "?" + *next.query;
-    target.path = EscapedForRequestLine(path);
-    if (!IsUsable(target)) return std::nullopt;
-    return target;
-}
-
 // The options every hop of one request shares. The handle comes from the pool as the last
 // request left it, so every option relied on is set here, each time.
 void SetUpHandle(CURL* e, CURLSH* share, bool switchOnCookieEngine, const Text& agent, Transfer& t) {
@@ -285,7 +159,7 @@ void SetUpHandle(CURL* e, CURLSH* share, bool switchOnCookieEngine, const Text& 
 // request carries the path exactly as written. Redirects are followed here because libcurl
 // would read a relative Location against that origin, not the URL requested, and a HEAD answer
 // has to be cut off after its headers.
-bool FollowRedirects(CURL* e, const HttpRequest& request, const Target& target, const Text& headerText,
+bool FollowRedirects(CURL* e, const HttpRequest& request, const HopTarget& target, const Text& headerText,
                      curl_slist* sameOriginHeaders, Transfer& t) {
     HttpMethod method = NormalizeMethod(request.method);
     // The body is read only while the method is not GET, and no redirect turns GET back.
@@ -294,9 +168,9 @@ bool FollowRedirects(CURL* e, const HttpRequest& request, const Target& target, 
                                : Bytes();
     const Bytes& body = request.bodyBytes.empty() ? textBody : request.bodyBytes;
     const Text proxyString = PlatformProxyString(request.url, request.proxy);
-    const Origin origin = target.AsOrigin();
+    const HopOrigin origin = target.AsOrigin();
 
-    Target hop = target;
+    HopTarget hop = target;
     curl_slist* hopHeaders = sameOriginHeaders;
     HeaderList crossOriginHeaders(nullptr, curl_slist_free_all);
     for (int redirects = 0;; ++redirects) {
@@ -315,7 +189,7 @@ bool FollowRedirects(CURL* e, const HttpRequest& request, const Target& target, 
         if (!t.finalBlock) return false;
         if (request.noRedirect || !IsFollowedRedirect(t.status)) return true;
 
-        std::optional<Target> next = RedirectTarget(hop, LocationOf(t.block));
+        std::optional<HopTarget> next = RedirectTarget(hop, LocationOf(t.block));
         if (!next) return true;
         if (redirects == kMaxRedirects) return false;
 
@@ -336,7 +210,7 @@ bool FollowRedirects(CURL* e, const HttpRequest& request, const Target& target, 
 HttpResponse NoAnswer() { return {Bytes(), FinishResponseHeaders(nullptr), Text()}; }
 
 HttpResponse Run(const HttpRequest& request) {
-    const Target target = TargetOf(request.url);
+    const HopTarget target = TargetOf(request.url);
     const Text headerText = BuildHeaderText(request.url, request.requestHeaders, request.requestCookies);
     const bool sharedCookies = !request.requestCookies;
 
