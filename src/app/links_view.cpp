@@ -9,6 +9,14 @@
 namespace seo {
 namespace {
 
+// The engine reports a script error (an uncaught exception, a syntax error, an unhandled
+// rejection) as an error message of its own wording, "Uncaught ..."; other error messages are
+// the page's own console.error() calls or failed loads, which a browser does not show as
+// script errors.
+bool IsScriptError(QWebEnginePage::JavaScriptConsoleMessageLevel level, const QString& message) {
+    return level == QWebEnginePage::ErrorMessageLevel && message.startsWith(QStringLiteral("Uncaught "));
+}
+
 // Script errors are shown, as a browser with its error dialogs on would; one box, kept up to
 // date, so that a page full of errors does not bury the window.
 class ReportingPage final : public QWebEnginePage {
@@ -18,7 +26,7 @@ public:
 protected:
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int line,
                                   const QString& source) override {
-        if (level != ErrorMessageLevel) return;
+        if (!IsScriptError(level, message)) return;
         const QString text = QStringLiteral("此页上的脚本发生错误。\n\n行：%1\n错误：%2\n网址：%3")
                                  .arg(line)
                                  .arg(message, source);

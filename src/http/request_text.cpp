@@ -1,5 +1,7 @@
 #include "http/request_text.h"
 
+#include <algorithm>
+
 #include "http/url.h"
 #include "text/text_ops.h"
 
@@ -56,8 +58,11 @@ Text TextAfterColon(const Text& text) {
 
 Text ChooseAgent(const Text& requestHeaders) {
     if (Find(requestHeaders, "User-Agent:", 1, true) == -1) return kDefaultAgent;
-    const Text agent = Trim(TextBetween(requestHeaders + kCrLf, "User-Agent:", kCrLf));
-    return agent.empty() ? TextAfterColon(requestHeaders) : agent;
+    Text agent = Trim(TextBetween(requestHeaders + kCrLf, "User-Agent:", kCrLf));
+    if (agent.empty()) agent = TextAfterColon(requestHeaders);
+    // The agent becomes a header line of its own: a line break in it would start another.
+    agent.erase(std::min(agent.find_first_of("\r\n"), agent.size()));
+    return agent;
 }
 
 Text BuildHeaderText(const Text& url, const Text& requestHeaders,

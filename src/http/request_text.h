@@ -22,7 +22,8 @@ bool IsHttpsUrl(const Text& url);
 // The text after the first ":", trimmed; empty when there is no colon.
 Text TextAfterColon(const Text& text);
 
-// The User-Agent value: from a "User-Agent:" line of the header text, else the default.
+// The User-Agent value: from a "User-Agent:" line of the header text, else the default. It ends
+// at its line's end, so no CR or LF of the header text goes out inside it.
 Text ChooseAgent(const Text& requestHeaders);
 
 // The header text as it goes out: the caller's lines, then each default line the text does not

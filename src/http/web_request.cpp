@@ -11,9 +11,9 @@
 
 #include "http/cookie_store.h"
 #include "http/easy_handle_pool.h"
+#include "http/hop_target.h"
 #include "http/request_text.h"
 #include "http/response_headers.h"
-#include "http/url.h"
 #include "text/fatal_error.h"
 #include "text/text_ops.h"
 
@@ -89,42 +89,8 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
     }
 }
 
-// A host libcurl can be handed without reading anything else into it. Anything else (a query
-// that ran into the host, stray bytes) could not be resolved anyway.
-bool IsPlainHost(const Text& host) {
-    if (host.empty()) return false;
-    for (const char c : host) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                        c == '-' || c == '.' || c == '_';
-        if (!ok) return false;
-    }
-    return true;
-}
-
 bool IsFollowedRedirect(int status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
-
-struct Origin {
-    Text scheme;
-    Text host;
-    Text port;
-    bool operator==(const Origin&) const = default;
-};
-
-std::optional<Origin> OriginOf(const char* absoluteUrl) {
-    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> u(curl_url(), curl_url_cleanup);
-    if (!u || curl_url_set(u.get(), CURLUPART_URL, absoluteUrl, 0) != CURLUE_OK) return std::nullopt;
-    Origin origin;
-    for (auto [part, out] : {std::pair{CURLUPART_SCHEME, &origin.scheme},
-                             std::pair{CURLUPART_HOST, &origin.host},
-                             std::pair{CURLUPART_PORT, &origin.port}}) {
-        char* value = nullptr;
-        if (curl_url_get(u.get(), part, &value, CURLU_DEFAULT_PORT) != CURLUE_OK) return std::nullopt;
-        *out = LowerCase(value);
-        curl_free(value);
-    }
-    return origin;
 }
 
 HeaderList MakeHeaderList(const Text& headerText, bool dropCredentials) {
@@ -161,40 +127,6 @@ HttpMethod MethodAfterRedirect(int status, HttpMethod method) {
     return method;
 }
 
-// The caller's URL, taken apart once.
-struct Target {
-    bool https = false;
-    Text scheme;  // "https" or "http"
-    Text host;    // lower case, without the port
-    std::int32_t port = 0;
-    Text path;  // as written
-
-    Origin AsOrigin() const { return {scheme, host, NumberToText(port)}; }
-    // What libcurl connects to: the origin alone, since the request target carries the path.
-    Text ConnectUrl() const { return scheme + "://" + host + ":" + NumberToText(port) + "/"; }
-    // The request target through a plain http proxy, which names the whole URL.
-    Text AbsoluteTarget() const {
-        return scheme + "://" + host + (port == 80 ? Text() : ":" + NumberToText(port)) + path;
-    }
-};
-
-Target TargetOf(const Text& url) {
-    Target target;
-    target.https = IsHttpsUrl(url);
-    target.scheme = target.https ? "https" : "http";
-    UrlParts parts = SplitUrl(url);
-    target.host = std::move(parts.host);
-    target.port = parts.port;
-    if (target.port == 0) target.port = target.https ? 443 : 80;  // the platform's "default port"
-    target.path = std::move(parts.path);
-    return target;
-}
-
-// A host and port libcurl can be handed as they are.
-bool IsUsable(const Target& target) {
-    return IsPlainHost(target.host) && target.port >= 1 && target.port <= 65535;
-}
-
 // The options every hop of one request shares. The handle comes from the pool as the last
 // request left it, so every option relied on is set here, each time.
 void SetUpHandle(CURL* e, CURLSH* share, bool switchOnCookieEngine, const Text& agent, Transfer& t) {
@@ -223,10 +155,11 @@ void SetUpHandle(CURL* e, CURLSH* share, bool switchOnCookieEngine, const Text& 
 // False when there is no answer to give: nothing complete arrived, the redirects went on too
 // long, or the headers for another origin could not be made.
 //
-// The first request carries the path exactly as written; libcurl only learns the origin.
-// Redirects are followed here because a fixed request target would stick to every hop, and
-// a HEAD answer has to be cut off after its headers.
-bool FollowRedirects(CURL* e, const HttpRequest& request, const Target& target, const Text& headerText,
+// Every hop names its request target itself and libcurl only learns the origin, so the first
+// request carries the path exactly as written. Redirects are followed here because libcurl
+// would read a relative Location against that origin, not the URL requested, and a HEAD answer
+// has to be cut off after its headers.
+bool FollowRedirects(CURL* e, const HttpRequest& request, const HopTarget& target, const Text& headerText,
                      curl_slist* sameOriginHeaders, Transfer& t) {
     HttpMethod method = NormalizeMethod(request.method);
     // The body is read only while the method is not GET, and no redirect turns GET back.
@@ -235,18 +168,19 @@ bool FollowRedirects(CURL* e, const HttpRequest& request, const Target& target, 
                                : Bytes();
     const Bytes& body = request.bodyBytes.empty() ? textBody : request.bodyBytes;
     const Text proxyString = PlatformProxyString(request.url, request.proxy);
-    const Origin origin = target.AsOrigin();
+    const HopOrigin origin = target.AsOrigin();
 
-    Text hopUrl = target.ConnectUrl();
-    Text curlProxy = CurlProxyFor(proxyString, target.https);
-    const Text requestTarget = (!curlProxy.empty() && !target.https) ? target.AbsoluteTarget() : target.path;
+    HopTarget hop = target;
     curl_slist* hopHeaders = sameOriginHeaders;
     HeaderList crossOriginHeaders(nullptr, curl_slist_free_all);
     for (int redirects = 0;; ++redirects) {
         t = Transfer{};
         t.headOnly = method == HttpMethod::kHead;
+        const Text hopUrl = hop.ConnectUrl();
+        const Text curlProxy = CurlProxyFor(proxyString, hop.https);
+        const Text requestTarget = (!curlProxy.empty() && !hop.https) ? hop.AbsoluteTarget() : hop.path;
         curl_easy_setopt(e, CURLOPT_URL, hopUrl.c_str());
-        curl_easy_setopt(e, CURLOPT_REQUEST_TARGET, redirects == 0 ? requestTarget.c_str() : nullptr);
+        curl_easy_setopt(e, CURLOPT_REQUEST_TARGET, requestTarget.c_str());
         curl_easy_setopt(e, CURLOPT_PROXY, curlProxy.c_str());
         curl_easy_setopt(e, CURLOPT_HTTPHEADER, hopHeaders);
         SetMethod(e, method, body);
@@ -255,15 +189,11 @@ bool FollowRedirects(CURL* e, const HttpRequest& request, const Target& target, 
         if (!t.finalBlock) return false;
         if (request.noRedirect || !IsFollowedRedirect(t.status)) return true;
 
-        char* location = nullptr;
-        if (curl_easy_getinfo(e, CURLINFO_REDIRECT_URL, &location) != CURLE_OK || !location) return true;
-        const std::optional<Origin> next = OriginOf(location);
-        if (!next || (next->scheme != "http" && next->scheme != "https")) return true;
+        std::optional<HopTarget> next = RedirectTarget(hop, LocationOf(t.block));
+        if (!next) return true;
         if (redirects == kMaxRedirects) return false;
 
-        hopUrl = location;
-        curlProxy = CurlProxyFor(proxyString, next->scheme == "https");
-        if (*next == origin) {
+        if (next->AsOrigin() == origin) {
             hopHeaders = sameOriginHeaders;
         } else {
             // The caller's own cookies and credentials stay with the host they were meant for.
@@ -272,6 +202,7 @@ bool FollowRedirects(CURL* e, const HttpRequest& request, const Target& target, 
             hopHeaders = crossOriginHeaders.get();
         }
         method = MethodAfterRedirect(t.status, method);
+        hop = std::move(*next);
     }
 }
 
@@ -279,7 +210,7 @@ bool FollowRedirects(CURL* e, const HttpRequest& request, const Target& target, 
 HttpResponse NoAnswer() { return {Bytes(), FinishResponseHeaders(nullptr), Text()}; }
 
 HttpResponse Run(const HttpRequest& request) {
-    const Target target = TargetOf(request.url);
+    const HopTarget target = TargetOf(request.url);
     const Text headerText = BuildHeaderText(request.url, request.requestHeaders, request.requestCookies);
     const bool sharedCookies = !request.requestCookies;
 

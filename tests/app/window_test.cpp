@@ -510,6 +510,25 @@ private slots:
         box->close();
     }
 
+    void consoleErrorsOfTheLinksPageAreNotScriptErrors() {
+        // The page's own console.error() after a real error must leave the box as the error left
+        // it; the title it sets afterwards tells that its console message has come and gone.
+        LocalPageServer noisy(QByteArray("<html><head><title>before</title></head><body>"
+                                         "<script>notDefinedAnywhere();</script>"
+                                         "<script>console.error('own message'); document.title = 'after';</script>"
+                                         "</body></html>"));
+        MainWindow window({noisy.Host().toStdString(), "forum.test", "1", "2"});
+        window.show();
+        auto* view = FindControl<QWebEngineView>(window, control::kLinksView);
+        QVERIFY(view);
+        QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("after"), 60000);
+        auto* box = window.findChild<QMessageBox*>(QStringLiteral("scriptErrorBox"));
+        QVERIFY(box);
+        QVERIFY2(box->text().contains(QStringLiteral("notDefinedAnywhere")), qPrintable(box->text()));
+        QVERIFY2(!box->text().contains(QStringLiteral("own message")), qPrintable(box->text()));
+        box->close();
+    }
+
     void screenshotsOfEveryPage() {
         QTRY_VERIFY_WITH_TIMEOUT(loadFinished_->count() >= 1, 60000);
         const QString files[] = {ScreenshotFile(QStringLiteral("generation")), ScreenshotFile(QStringLiteral("usage")),

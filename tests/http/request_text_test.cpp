@@ -30,10 +30,15 @@ constexpr AgentCase kAgentTable[] = {
     {"Accept: */*", kDefaultAgent},
     {"User-Agent:  Bot/1.0 ", "Bot/1.0"},
     {"X-A: 1\r\nUser-Agent: Bot/2\r\nX-B: 2", "Bot/2"},
-    // Found without letter case, extracted with it: the fallback takes everything after the
-    // first colon of the whole text.
+    // Found without letter case, extracted with it: the fallback takes what follows the first
+    // colon of the whole text, up to that line's end.
     {"user-agent: lower/1", "lower/1"},
-    {"X-A: 1\r\nuser-agent: lower/2", "1\r\nuser-agent: lower/2"},
+    {"X-A: 1\r\nuser-agent: lower/2", "1"},
+    {"X-A: 1\r\nX-B: user-agent: v", "1"},
+    {"X-A: 1\rX-B: user-agent: v", "1"},
+    {"X-A: 1\nX-B: user-agent: v", "1"},
+    {"X-A:\r\nX-B: user-agent: v", ""},
+    {"User-Agent: a\nX-B: b", "a"},
     {"User-Agent:", ""},
 };
 

@@ -50,11 +50,20 @@ HttpResponse Call(Form form, const HttpRequest& r) {
 }
 
 // One call of the routine against a capture server, in the manner of curl's test cases:
-// "%HOST" in `path`, `headers`, `cookies` and the expectations stands for 127.0.0.1:<port>.
-// A row names what differs from a GET of /api.php that the server answers with a plain "ok".
+// "%HOST" in `url`, `path`, `headers`, `cookies`, `proxy`, the answers and the expectations
+// stands for 127.0.0.1:<port>. A row names what differs from a GET of /api.php that the server
+// answers with a plain "ok". The shared cookie store starts each row empty.
 struct RequestCase {
     const char* name = "";
     std::string path = "/api.php";
+    // Non-empty: the URL called instead of the server's `path` (with `proxy`, a name the
+    // server answers for as the proxy).
+    std::string url{};
+    std::string proxy{};
+    // Answers to the first requests, before `answer`: the hops of a redirect chain...
+    std::vector<std::string> earlierAnswers{};
+    // ...and the requests they answered, in order; `expectedRequest` is the last one.
+    std::vector<std::string> expectedEarlierRequests{};
     HttpMethod method = HttpMethod::kGet;
     std::string bodyText{};
     std::optional<std::string> cookies{};
@@ -70,6 +79,11 @@ struct RequestCase {
 const std::string kFormDefaults =
     "Accept: */*\r\nReferer: http://%HOST/api.php\r\nAccept-Language: zh-cn\r\n"
     "Content-Type: application/x-www-form-urlencoded\r\n";
+// The default lines for a call of `path` on the server.
+std::string FormDefaultsFor(const std::string& path) { return Replaced(kFormDefaults, "/api.php", path); }
+const std::string kFormPost = "POST /api.php HTTP/1.1\r\nHost: %HOST\r\n" + kAgentLine + kFormDefaults +
+                              "Content-Length: 3\r\n\r\na=1";
+const std::string kHeadAnswer = "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n";
 const std::string kUploadBody("------B\r\nname=\"\xB0\xA1.txt\"\r\n\r\n\0\xFF\r\n", 29);
 
 const std::vector<RequestCase> kRequestCases = {
@@ -130,6 +144,17 @@ const std::vector<RequestCase> kRequestCases = {
      .headers = "X-First: 1\r\nUser-Agent:  Bot/1.0 \r\nX-Last: 2",
      .expectedRequest = "GET /api.php HTTP/1.1\r\nHost: %HOST\r\n"
                         "X-First: 1\r\nUser-Agent:  Bot/1.0 \r\nX-Last: 2\r\n" + kFormDefaults + "\r\n"},
+    // No CR or LF of the agent reaches the wire: without a User-Agent line in the header text
+    // the agent ends at its line's end; with one in any letter case, that line is the one
+    // User-Agent line sent, in place.
+    {.name = "an agent taken after a line break ends at its line's end",
+     .headers = "X-A: 1\r\nX-B: user-agent: v",
+     .expectedRequest = "GET /api.php HTTP/1.1\r\nHost: %HOST\r\nUser-Agent: 1\r\n"
+                        "X-A: 1\r\nX-B: user-agent: v\r\n" + kFormDefaults + "\r\n"},
+    {.name = "a lower-case user-agent line is the one agent line",
+     .headers = "X-A: 1\r\nuser-agent: lower/2",
+     .expectedRequest = "GET /api.php HTTP/1.1\r\nHost: %HOST\r\n"
+                        "X-A: 1\r\nuser-agent: lower/2\r\n" + kFormDefaults + "\r\n"},
     {.name = "header lines go out byte for byte",
      .headers = "X-Tight:value\r\nX-Empty:\r\nNo colon here\r\nX-Blank:  \r\n: no name\r\n\r\nX-After-Empty: 1",
      .expectedRequest = "GET /api.php HTTP/1.1\r\nHost: %HOST\r\n" + kAgentLine +
@@ -181,6 +206,87 @@ const std::vector<RequestCase> kRequestCases = {
      .expectedRequest = "GET /api.php HTTP/1.1\r\nHost: %HOST\r\n" + kAgentLine + kFormDefaults + "\r\n",
      .expectedBody = "hello world",
      .expectedHeaders = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"},
+    {.name = "a relative Location is read against the path requested",
+     .path = "/dir/sub/a.php",
+     .earlierAnswers = {HttpAnswer("302 Found", {"Location: b.php?x=1"}, "moved")},
+     .expectedEarlierRequests = {"POST /dir/sub/a.php HTTP/1.1\r\nHost: %HOST\r\n" + kAgentLine +
+                                 FormDefaultsFor("/dir/sub/a.php") + "Content-Length: 3\r\n\r\na=1"},
+     .method = HttpMethod::kPost,
+     .bodyText = "a=1",
+     .expectedRequest = "GET /dir/sub/b.php?x=1 HTTP/1.1\r\nHost: %HOST\r\n" + kAgentLine +
+                        FormDefaultsFor("/dir/sub/a.php") + "\r\n"},
+    {.name = "a Location of a query alone keeps the path",
+     .earlierAnswers = {HttpAnswer("302 Found", {"Location: ?retry=1"}, "")},
+     .expectedEarlierRequests = {kFormPost},
+     .method = HttpMethod::kPost,
+     .bodyText = "a=1",
+     .expectedRequest = "GET /api.php?retry=1 HTTP/1.1\r\nHost: %HOST\r\n" + kAgentLine + kFormDefaults + "\r\n"},
+    {.name = "a Location a level up replaces the last two segments",
+     .path = "/dir/sub/a.php?q=1",
+     .earlierAnswers = {HttpAnswer("301 Moved Permanently", {"Location: ../up/c.php"}, "")},
+     .expectedEarlierRequests = {"GET /dir/sub/a.php?q=1 HTTP/1.1\r\nHost: %HOST\r\n" + kAgentLine +
+                                 FormDefaultsFor("/dir/sub/a.php?q=1") + "\r\n"},
+     .expectedRequest = "GET /dir/up/c.php HTTP/1.1\r\nHost: %HOST\r\n" + kAgentLine +
+                        FormDefaultsFor("/dir/sub/a.php?q=1") + "\r\n"},
+    {.name = "a scheme-relative Location to the same origin keeps the caller's cookies",
+     .earlierAnswers = {HttpAnswer("302 Found", {"Location: //%HOST/other?q#part"}, "")},
+     .expectedEarlierRequests = {"GET /api.php HTTP/1.1\r\nHost: %HOST\r\n" + kAgentLine + kFormDefaults +
+                                 "Cookie: mine=1\r\n\r\n"},
+     .cookies = "mine=1",
+     .expectedRequest = "GET /other?q HTTP/1.1\r\nHost: %HOST\r\n" + kAgentLine + kFormDefaults +
+                        "Cookie: mine=1\r\n\r\n"},
+    {.name = "an absolute Location is followed with its dot segments removed and a space escaped",
+     .earlierAnswers = {HttpAnswer("307 Temporary Redirect", {"Location: http://%HOST/abs/p a/./x"}, "")},
+     .expectedEarlierRequests = {kFormPost},
+     .method = HttpMethod::kPost,
+     .bodyText = "a=1",
+     .expectedRequest = "POST /abs/p%20a/x HTTP/1.1\r\nHost: %HOST\r\n" + kAgentLine + kFormDefaults +
+                        "Content-Length: 3\r\n\r\na=1"},
+    {.name = "HEAD stays HEAD through a 301",
+     .earlierAnswers = {"HTTP/1.1 301 Moved Permanently\r\nLocation: /moved\r\nContent-Length: 5\r\n\r\n"},
+     .expectedEarlierRequests = {"HEAD /api.php HTTP/1.1\r\nHost: %HOST\r\n" + kAgentLine + kFormDefaults +
+                                 "Content-Length: 1\r\n\r\nb"},
+     .method = HttpMethod::kHead,
+     .bodyText = "b",
+     .answer = kHeadAnswer,
+     .expectedRequest = "HEAD /moved HTTP/1.1\r\nHost: %HOST\r\n" + kAgentLine + kFormDefaults +
+                        "Content-Length: 1\r\n\r\nb",
+     .expectedBody = "",
+     .expectedHeaders = kHeadAnswer},
+    {.name = "HEAD stays HEAD through a 303",
+     .earlierAnswers = {"HTTP/1.1 303 See Other\r\nLocation: moved\r\nContent-Length: 5\r\n\r\n"},
+     .expectedEarlierRequests = {"HEAD /api.php HTTP/1.1\r\nHost: %HOST\r\n" + kAgentLine + kFormDefaults +
+                                 "Content-Length: 1\r\n\r\nb"},
+     .method = HttpMethod::kHead,
+     .bodyText = "b",
+     .answer = kHeadAnswer,
+     .expectedRequest = "HEAD /moved HTTP/1.1\r\nHost: %HOST\r\n" + kAgentLine + kFormDefaults +
+                        "Content-Length: 1\r\n\r\nb",
+     .expectedBody = "",
+     .expectedHeaders = kHeadAnswer},
+    {.name = "a cookie set on a redirect hop is stored and sent on the next hop",
+     .earlierAnswers = {HttpAnswer("302 Found", {"Set-Cookie: hop=1; path=/", "Location: /next"}, "")},
+     .expectedEarlierRequests = {"GET /api.php HTTP/1.1\r\nHost: %HOST\r\n" + kAgentLine + kFormDefaults + "\r\n"},
+     .expectedRequest = "GET /next HTTP/1.1\r\nHost: %HOST\r\n" + kAgentLine + "Cookie: hop=1\r\n" +
+                        kFormDefaults + "\r\n"},
+    {.name = "a cookie set on a redirect hop is not stored when the caller gives cookies",
+     .earlierAnswers = {HttpAnswer("302 Found", {"Set-Cookie: hop=1; path=/", "Location: /next"}, "")},
+     .expectedEarlierRequests = {"GET /api.php HTTP/1.1\r\nHost: %HOST\r\n" + kAgentLine + kFormDefaults +
+                                 "Cookie: mine=1\r\n\r\n"},
+     .cookies = "mine=1",
+     .expectedRequest = "GET /next HTTP/1.1\r\nHost: %HOST\r\n" + kAgentLine + kFormDefaults +
+                        "Cookie: mine=1\r\n\r\n"},
+    {.name = "through a proxy for both schemes, an http to https redirect tunnels",
+     .url = "http://service.example:8790/api.php",
+     .proxy = "%HOST https=%HOST",
+     .earlierAnswers = {HttpAnswer("302 Found", {"Location: https://service.example/secure"}, "")},
+     .expectedEarlierRequests = {"GET http://service.example:8790/api.php HTTP/1.1\r\nHost: service.example:8790\r\n" +
+                                 kAgentLine + Replaced(kFormDefaults, "%HOST", "service.example:8790") + "\r\n"},
+     .answer = HttpAnswer("502 Bad Gateway", {}, ""),
+     .expectedRequest = "CONNECT service.example:443 HTTP/1.1\r\nHost: service.example:443\r\n" + kAgentLine +
+                        "Proxy-Connection: Keep-Alive\r\n\r\n",
+     .expectedBody = "",
+     .expectedHeaders = std::string(5000, ' ')},
 };
 
 TEST(WebRequest, RequestTable) {
@@ -188,26 +294,36 @@ TEST(WebRequest, RequestTable) {
         SCOPED_TRACE(c.name);
         for (const Form form : kForms) {
             SCOPED_TRACE(FormName(form));
-            CaptureServer server(c.answer);
-            const std::string host = server.Address();
+            ClearSharedCookies();
+            std::string host;
             auto expand = [&](const std::string& s) { return Replaced(s, "%HOST", host); };
+            CaptureServer server([&](const std::string&, int number) {
+                const auto n = static_cast<std::size_t>(number);
+                return expand(n < c.earlierAnswers.size() ? c.earlierAnswers[n] : c.answer);
+            });
+            host = server.Address();
             std::optional<Text> cookies;
             if (c.cookies) cookies = expand(*c.cookies);
-            const HttpResponse response = Call(form, {.url = server.Url(c.path),
+            const HttpResponse response = Call(form, {.url = c.url.empty() ? server.Url(c.path) : expand(c.url),
                                                       .method = c.method,
                                                       .bodyText = c.bodyText,
                                                       .requestCookies = cookies,
                                                       .requestHeaders = expand(c.headers),
                                                       .bodyBytes = Bytes(c.bodyBytes.begin(),
-                                                                         c.bodyBytes.end())});
+                                                                         c.bodyBytes.end()),
+                                                      .proxy = expand(c.proxy)});
             const auto requests = server.Requests();
-            ASSERT_EQ(requests.size(), 1u);
-            EXPECT_EQ(requests[0], expand(c.expectedRequest));
+            ASSERT_EQ(requests.size(), c.expectedEarlierRequests.size() + 1);
+            for (std::size_t i = 0; i < c.expectedEarlierRequests.size(); ++i) {
+                EXPECT_EQ(requests[i], expand(c.expectedEarlierRequests[i])) << "request " << i;
+            }
+            EXPECT_EQ(requests.back(), expand(c.expectedRequest));
             EXPECT_EQ(AsString(response.body), c.expectedBody);
             EXPECT_EQ(response.headers, c.expectedHeaders);
             EXPECT_EQ(response.cookies, c.expectedCookies);
         }
     }
+    ClearSharedCookies();
 }
 
 TEST(WebRequest, SchemeInCapitalsAndOmittedArguments) {
@@ -310,6 +426,29 @@ TEST(WebRequest, HeaderBlockOverTheBufferLeavesSpacesButTheBody) {
             EXPECT_EQ(response.headers, Text(5000, ' '));
             EXPECT_EQ(response.cookies, "");
         }
+    }
+}
+
+// libcurl refuses a response header block past its own limit (300 KB in all, 100 KB a line):
+// the body the routine promises cannot be had, so the call ends as a failed send does.
+TEST(WebRequest, HeaderBlockOverTheTransportLimitEndsAsAFailedSend) {
+    struct Case {
+        const char* name;
+        std::size_t lines;
+        std::size_t lineSize;
+        bool withinLimit;
+    };
+    for (const Case& c : {Case{"200 KB in lines of 1 KB", 200, 1024, true},
+                          Case{"1 MB in lines of 1 KB", 1024, 1024, false},
+                          Case{"one line of 150 KB", 1, 150 * 1024, false}}) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> headers = {"Set-Cookie: big=1"};
+        for (std::size_t i = 0; i < c.lines; ++i) headers.push_back("X-Pad: " + std::string(c.lineSize - 9, 'p'));
+        CaptureServer server(HttpAnswer("200 OK", headers, "body"));
+        const HttpResponse response = WebRequest(HttpRequest{.url = server.Url("/h"), .requestCookies = Text()});
+        EXPECT_EQ(AsString(response.body), c.withinLimit ? "body" : "");
+        EXPECT_EQ(response.headers, Text(5000, ' '));
+        EXPECT_EQ(response.cookies, "");
     }
 }
 
@@ -429,6 +568,20 @@ TEST(WebRequest, CookieStoreCarriesCookiesBetweenCalls) {
     EXPECT_EQ(requests[0].find("Cookie"), std::string::npos);
     EXPECT_EQ(requests[1].find("Cookie"), std::string::npos);
     EXPECT_NE(requests[2].find("\r\nCookie: n0=v\r\n"), std::string::npos) << requests[2];
+    ClearSharedCookies();
+}
+
+TEST(WebRequest, CookieOfARedirectHopStaysOutOfTheStoreWhenTheCallerGivesCookies) {
+    ClearSharedCookies();
+    CaptureServer server([](const std::string&, int number) {
+        if (number == 0) return HttpAnswer("302 Found", {"Set-Cookie: hop=1; path=/", "Location: /next"}, "");
+        return kOk;
+    });
+    EXPECT_EQ(AsString(WebRequest(HttpRequest{.url = server.Url("/a"), .requestCookies = "mine=1"}).body), "ok");
+    WebRequest(HttpRequest{.url = server.Url("/b")});  // reads the store
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[2].find("Cookie"), std::string::npos) << requests[2];
     ClearSharedCookies();
 }
 
