@@ -92,10 +92,10 @@ void QtWindowServices::PostToWindow(int delayMilliseconds, std::function<void()>
     std::lock_guard lock(postTarget_->mutex);
     QWidget* const window = postTarget_->window;
     if (!window) return;
-    QMetaObject::invokeMethod(
-        window,
-        [window, delayMilliseconds, routine = std::move(routine)] { QTimer::singleShot(delayMilliseconds, window, routine); },
-        Qt::QueuedConnection);
+    const auto startTimer = [window, delayMilliseconds, routine = std::move(routine)] {
+        QTimer::singleShot(delayMilliseconds, window, routine);
+    };
+    QMetaObject::invokeMethod(window, startTimer, Qt::QueuedConnection);
 }
 
 }  // namespace seo
