@@ -158,7 +158,7 @@ def main():
     print(f"{'ratio':16}{statistics.median(shown['program']) / statistics.median(shown[base]):12.2f}"
           f"{statistics.median(loaded['program']) / statistics.median(loaded[base]):13.2f}"
           f"{peak['program'] / peak[base]:16.2f}")
-    print(f"(medians of {options.runs} runs; target: shown ratio <= 1.00)")
+    print(f"(medians of {options.runs} runs; targets: shown ratio <= 0.60, loaded ratio <= 1.00, peak PSS unchanged)")
 
 
 if __name__ == "__main__":

@@ -2,6 +2,7 @@
 // Prints "shown NS" when the first top-level window is exposed and "loaded NS OK" when the
 // first web view finishes loading, NS being CLOCK_MONOTONIC nanoseconds (the clock the
 // benchmark script reads before starting the process).
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QExposeEvent>
@@ -23,21 +24,13 @@ inline long long Now() {
 class Marks final : public QObject {
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (!connected_ && event->type() == QEvent::Show && watched->isWidgetType() &&
-            static_cast<QWidget*>(watched)->isWindow()) {
-            // Show comes before the loop runs again, so the load cannot have finished yet.
-            auto* window = static_cast<QWidget*>(watched);
-            auto* view = qobject_cast<QWebEngineView*>(window);
-            if (!view) view = window->findChild<QWebEngineView*>();
-            if (view) {
-                connected_ = true;
-                connect(view, &QWebEngineView::loadFinished, this, [this](bool ok) {
-                    if (loaded_) return;
-                    loaded_ = true;
-                    std::printf("loaded %lld %d\n", Now(), ok ? 1 : 0);
-                    std::fflush(stdout);
-                });
-            }
+        // The view may be made with its window or later (the program makes it after the first
+        // paint): look for it on the next turn of the loop after each new child, long before
+        // any load can finish.
+        if (!connected_ && !lookPending_ &&
+            (event->type() == QEvent::ChildAdded || (event->type() == QEvent::Show && watched->isWidgetType()))) {
+            lookPending_ = true;
+            QMetaObject::invokeMethod(this, [this] { ConnectToView(); }, Qt::QueuedConnection);
         }
         if (!shown_ && event->type() == QEvent::Expose && watched->isWindowType() &&
             static_cast<QWindow*>(watched)->isExposed()) {
@@ -49,6 +42,25 @@ protected:
     }
 
 private:
+    void ConnectToView() {
+        lookPending_ = false;
+        if (connected_) return;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            auto* view = qobject_cast<QWebEngineView*>(window);
+            if (!view) view = window->findChild<QWebEngineView*>();
+            if (!view) continue;
+            connected_ = true;
+            connect(view, &QWebEngineView::loadFinished, this, [this](bool ok) {
+                if (loaded_) return;
+                loaded_ = true;
+                std::printf("loaded %lld %d\n", Now(), ok ? 1 : 0);
+                std::fflush(stdout);
+            });
+            return;
+        }
+    }
+
+    bool lookPending_ = false;
     bool connected_ = false;
     bool shown_ = false;
     bool loaded_ = false;

@@ -61,7 +61,8 @@ long PeakResidentKiB() {
 }
 
 // The window as the flows see it, without a display: boxes in a map, real threads that are
-// counted so the benchmark knows when the last file is written.
+// counted so the benchmark knows when the last file is written, and posted routines run by
+// the waiting thread when they fall due, as the window's loop would.
 class BenchWindow : public WindowServices {
 public:
     void SetLabelCaption(std::string_view, const Text&) override {}
@@ -82,16 +83,52 @@ public:
         if (!started) running_.fetch_sub(1);
         return started;
     }
+    void PostToWindow(int delayMilliseconds, std::function<void()> routine) override {
+        std::lock_guard lock(mutex_);
+        posted_.emplace(Clock::now() + std::chrono::milliseconds(delayMilliseconds), std::move(routine));
+        idle_.notify_all();
+    }
     void WaitForWorkers() {
         std::unique_lock lock(mutex_);
-        idle_.wait(lock, [this] { return running_.load() == 0; });
+        for (;;) {
+            const auto due = [this] { return !posted_.empty() && posted_.begin()->first <= Clock::now(); };
+            if (posted_.empty()) {
+                idle_.wait(lock, [this] { return running_.load() == 0 || !posted_.empty(); });
+            } else {
+                idle_.wait_until(lock, posted_.begin()->first, [&] { return running_.load() == 0 || due(); });
+            }
+            if (running_.load() == 0) return;
+            RunDue(lock);
+        }
+    }
+    // What falls due after the last worker ended: the batch's last draw.
+    void RunPosted() {
+        std::unique_lock lock(mutex_);
+        while (!posted_.empty()) {
+            auto routine = std::move(posted_.begin()->second);
+            posted_.erase(posted_.begin());
+            lock.unlock();
+            routine();
+            lock.lock();
+        }
     }
 
     std::vector<NativePath> files;
     NativePath folder;
 
 private:
+    void RunDue(std::unique_lock<std::mutex>& lock) {
+        while (!posted_.empty() && posted_.begin()->first <= Clock::now()) {
+            auto routine = std::move(posted_.begin()->second);
+            posted_.erase(posted_.begin());
+            lock.unlock();
+            routine();
+            lock.lock();
+        }
+    }
+
     std::map<std::string, Text> texts_;
+    std::multimap<Clock::time_point, std::function<void()>> posted_;
     std::atomic<int> running_{0};
     std::mutex mutex_;
     std::condition_variable idle_;
@@ -190,6 +227,7 @@ BatchFigures RunBatch(const Text& endpoint, int count, bool measureFloor) {
         OnBatchProcessClicked(window, state, endpoint);
         window.WaitForWorkers();
         ours.push_back(SecondsSince(start));
+        window.RunPosted();
         if (measureFloor) floors.push_back(MultiUploadSeconds(endpoint, bodies));
     }
     figures.ours = Median(ours);

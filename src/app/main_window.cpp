@@ -8,10 +8,12 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QQuickWidget>
 #include <QScreen>
 #include <QShortcut>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -216,6 +218,16 @@ void MainWindow::PlaceControls() {
     }
 }
 
+bool MainWindow::event(QEvent* event) {
+    // Starting the web engine takes most of the start-up: the window is drawn first, and the
+    // view is made as soon as that paint is done, long before a user can open its page.
+    if (event->type() == QEvent::Paint && !linksViewRequested_) {
+        linksViewRequested_ = true;
+        QTimer::singleShot(0, this, [this] { CreateLinksView(); });
+    }
+    return QWidget::event(event);
+}
+
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     // The pages learn their place below the tab bar only when the tab control lays them out;
     // hidden pages get no events of their own, so follow the stack that holds them all.
@@ -313,12 +325,23 @@ void MainWindow::BuildLinksPage() {
                       QStringLiteral("交换友情交换联系客服QQ ") + QString::fromStdString(settings_.linksContactNumber));
     // At 37 pixels the line is wider and taller than its box: the number must show whole.
     contact->setFont(FontFittingBox(PixelFont(font(), 37, QFont::Normal), contact->text(), contactPlace.size()));
+    linksPage_ = page;
+    // The web view draws through the graphics stack; a window shown without such a child and
+    // given one later is made anew, a flicker that takes the keyboard focus away. A hidden child
+    // of the same kind, which starts no engine, has the window made that way from the start.
+    textureStandIn_ = new QQuickWidget(page);
+    textureStandIn_->hide();
+}
 
+void MainWindow::CreateLinksView() {
     const QUrl links(QStringLiteral("http://") + QString::fromStdString(settings_.serviceHost) +
                      QStringLiteral("/gg/you.html"));
     const QRect place(0, 72, 864, 544);
-    QWidget* host = CreateLinksView(page, ControlName(control::kLinksView), links, place.size());
+    QWidget* host = seo::CreateLinksView(linksPage_, ControlName(control::kLinksView), links, place.size());
     placements_.push_back({host, place});
+    PlaceControls();
+    host->show();  // made after the page was shown once, so not shown with it
+    delete textureStandIn_;
 }
 
 }  // namespace seo

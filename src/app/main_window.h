@@ -30,6 +30,7 @@ public:
     QPushButton* Button(std::string_view name) const;
 
 protected:
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -45,11 +46,15 @@ private:
     void BuildGenerationPage();
     void BuildUsagePage();
     void BuildLinksPage();
+    void CreateLinksView();
 
     WindowSettings settings_;
     QTabWidget* tabs_ = nullptr;
     QWidget* pageStack_ = nullptr;  // the tab control's holder of all pages
     std::vector<Placement> placements_;
+    QWidget* linksPage_ = nullptr;
+    QPointer<QWidget> textureStandIn_;  // until the web view is made
+    bool linksViewRequested_ = false;
 };
 
 }  // namespace seo

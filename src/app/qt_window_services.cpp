@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+#include <QTimer>
 #include <QWidget>
 
 #include "app/control_name.h"
@@ -31,7 +32,13 @@ NativePath ToNativePath(const QString& path) {
 }  // namespace
 
 QtWindowServices::QtWindowServices(QWidget& window, std::unique_ptr<Dialogs> dialogs)
-    : window_(window), dialogs_(std::move(dialogs)) {}
+    : window_(window), dialogs_(std::move(dialogs)), postTarget_(std::make_shared<PostTarget>()) {
+    postTarget_->window = &window;
+    QObject::connect(&window, &QObject::destroyed, [target = postTarget_] {
+        std::lock_guard lock(target->mutex);
+        target->window = nullptr;
+    });
+}
 
 void QtWindowServices::SetLabelCaption(std::string_view control, const Text& caption) {
     if (auto* label = FindControl<QLabel>(window_, control)) label->setText(TextToQString(caption));
@@ -78,5 +85,17 @@ bool QtWindowServices::PumpingWait(std::optional<std::int32_t> amount, std::int3
 void QtWindowServices::OpenAddress(const Text& url) { dialogs_->OpenAddress(QUrl(TextToQString(url))); }
 
 bool QtWindowServices::StartThread(std::function<void()> routine) { return StartDetachedThread(std::move(routine)); }
+
+void QtWindowServices::PostToWindow(int delayMilliseconds, std::function<void()> routine) {
+    // A timer can only be started on its own thread: the posted event starts it on the window's.
+    // Both are tied to the window, so nothing runs once it is gone.
+    std::lock_guard lock(postTarget_->mutex);
+    QWidget* const window = postTarget_->window;
+    if (!window) return;
+    const auto startTimer = [window, delayMilliseconds, routine = std::move(routine)] {
+        QTimer::singleShot(delayMilliseconds, window, routine);
+    };
+    QMetaObject::invokeMethod(window, startTimer, Qt::QueuedConnection);
+}
 
 }  // namespace seo

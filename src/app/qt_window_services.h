@@ -1,6 +1,7 @@
 #pragma once
 // The window services on Qt: controls are found by object name under the window.
 #include <memory>
+#include <mutex>
 
 #include "app/dialogs.h"
 #include "generation/window_services.h"
@@ -25,10 +26,19 @@ public:
 
     // A detached thread with a stack deep enough for the script engine.
     bool StartThread(std::function<void()> routine) override;
+    void PostToWindow(int delayMilliseconds, std::function<void()> routine) override;
 
 private:
+    // Workers may post after the window is gone (the services outlive it): the pointer is
+    // cleared, under the lock, while the window is destroyed.
+    struct PostTarget {
+        std::mutex mutex;
+        QWidget* window = nullptr;
+    };
+
     QWidget& window_;
     std::unique_ptr<Dialogs> dialogs_;
+    std::shared_ptr<PostTarget> postTarget_;
 };
 
 }  // namespace seo

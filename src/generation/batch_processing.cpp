@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "encoding/code_page.h"
+#include "generation/batch_progress.h"
 #include "generation/service_exchange.h"
 #include "generation/service_protocol.h"
 #include "generation/system_texts.h"
@@ -63,7 +64,7 @@ void OnChooseSaveDirClicked(WindowServices& window, ProcessState& state) {
     state.SetSaveDirectory(window.ChooseFolder(texts::kChooseFolderInstruction));
 }
 
-void ProcessBatchFile(WindowServices& window, const ProcessState& state, const Text& endpoint,
+bool ProcessBatchFile(WindowServices& window, const ProcessState& state, const Text& endpoint,
                       const NativePathArray& files, int index) {
     JsonDocument document = JsonDocument::Create();
     const NativePath path = files.At(index);
@@ -77,15 +78,15 @@ void ProcessBatchFile(WindowServices& window, const ProcessState& state, const T
     // An empty folder here means the user cancelled the browser meanwhile: joining it would
     // write at the root of the file system.
     const NativePath directory = state.SaveDirectory();
-    if (directory.Empty()) return;
+    if (directory.Empty()) return false;
     const NativePath outPath = JoinPath(directory, name);
     if (rewritten.empty()) {
         // Nothing usable came back: leave an existing file (perhaps the user's own, or an
         // earlier good answer) as it is, but still show which files failed.
         window.CreateFileIfAbsent(outPath);
-        return;
+        return false;
     }
-    window.WriteWholeFile(outPath, TextToBytes(rewritten));
+    return window.WriteWholeFile(outPath, TextToBytes(rewritten));
 }
 
 void OnBatchProcessClicked(WindowServices& window, ProcessState& state, const Text& endpoint) {
@@ -98,11 +99,14 @@ void OnBatchProcessClicked(WindowServices& window, ProcessState& state, const Te
     if (count == 0) return;
 
     auto pending = std::make_shared<PendingFiles>();
+    const std::shared_ptr<BatchProgress> progress = BatchProgress::Start(window, state, count);
     // index 0: no file of its own, only the waiting ones.
-    const auto worker = [&window, &state, endpoint, files, pending](int index) {
-        return [&window, &state, endpoint, files, pending, index] {
-            if (index > 0) ProcessBatchFile(window, state, endpoint, *files, index);
-            for (int next = 0; pending->TakeOrLeave(next);) ProcessBatchFile(window, state, endpoint, *files, next);
+    const auto worker = [&window, &state, endpoint, files, pending, progress](int index) {
+        return [&window, &state, endpoint, files, pending, progress, index] {
+            if (index > 0) progress->FileDone(ProcessBatchFile(window, state, endpoint, *files, index));
+            for (int next = 0; pending->TakeOrLeave(next);) {
+                progress->FileDone(ProcessBatchFile(window, state, endpoint, *files, next));
+            }
         };
     };
     for (int index = 1; index <= count; ++index) {

@@ -23,6 +23,16 @@ void ProcessState::SetImportedFiles(NativePathArray files) {
     importedFiles_ = std::move(replacement);
 }
 
+int ProcessState::StartBatch() {
+    std::lock_guard lock(mutex_);
+    return ++latestBatch_;
+}
+
+int ProcessState::LatestBatch() const {
+    std::lock_guard lock(mutex_);
+    return latestBatch_;
+}
+
 void ProcessState::Release() {
     std::lock_guard lock(mutex_);
     saveDirectory_ = NativePath();

@@ -20,6 +20,10 @@ public:
     std::shared_ptr<const NativePathArray> ImportedFiles() const;
     void SetImportedFiles(NativePathArray files);
 
+    // Window thread. Batches are numbered as they start; the status label follows the newest.
+    int StartBatch();
+    int LatestBatch() const;
+
     // Back to the empty state of start-up.
     void Release();
 
@@ -27,6 +31,7 @@ private:
     mutable std::mutex mutex_;
     NativePath saveDirectory_;
     std::shared_ptr<const NativePathArray> importedFiles_;
+    int latestBatch_ = 0;
 };
 
 }  // namespace seo

@@ -39,6 +39,9 @@ public:
     // Any thread. The routine runs at once beside the caller; nobody waits for it.
     // Returns false when no thread could be started.
     virtual bool StartThread(std::function<void()> routine) = 0;
+    // Any thread; never waits for the window. The routine runs on the window's thread once
+    // the delay has passed; routines still waiting when the window closes are dropped.
+    virtual void PostToWindow(int delayMilliseconds, std::function<void()> routine) = 0;
     // All bytes of the file, or empty bytes when it cannot be read.
     virtual Bytes ReadWholeFile(const NativePath& path);
     // Creates or truncates the file and writes the bytes under an exclusive lock; false when

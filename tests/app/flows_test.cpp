@@ -123,7 +123,11 @@ private slots:
         Click(*window_, control::kImportFilesButton);
         Click(*window_, control::kChooseSaveDirButton);
         Click(*window_, control::kBatchProcessButton);
-        QTRY_VERIFY_WITH_TIMEOUT(QDir(out.path()).entryList(QDir::Files).size() == names.size(), 60000);
+        auto* status = FindControl<QLabel>(*window_, control::kStatusLabel);
+        QCOMPARE(status->text(), QStringLiteral("批量处理中：0/3"));
+        // The workers' counts reach the label through the window's own loop.
+        QTRY_COMPARE_WITH_TIMEOUT(status->text(), QStringLiteral("批量处理完成：成功 3，失败 0"), 60000);
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files).size(), names.size());
 
         for (const QString& name : names) {
             // The same upload once more, read directly: the service answers the same every time.

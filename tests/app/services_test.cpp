@@ -11,10 +11,12 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <functional>
 #include <future>
+#include <thread>
 
 #include <pthread.h>
 
@@ -96,6 +98,27 @@ private slots:
     void cleanupTestCase() {
         services_.reset();
         window_.reset();
+    }
+
+    void postedRoutineRunsOnTheWindowThreadOnlyWhileTheWindowLives() {
+        Qt::HANDLE ranOn = nullptr;
+        std::thread worker([this, &ranOn] {
+            services_->PostToWindow(20, [&ranOn] { ranOn = QThread::currentThreadId(); });
+        });
+        worker.join();
+        QTRY_VERIFY(ranOn != nullptr);
+        QCOMPARE(ranOn, QThread::currentThreadId());
+
+        // Workers outlive the window: what they post then, or had posted before, never runs.
+        auto window = std::make_unique<seo::MainWindow>(seo::WindowSettings{"127.0.0.1:9", "forum.test", "1", "2"});
+        seo::QtWindowServices services(*window, std::make_unique<seo::QtDialogs>());
+        int ran = 0;
+        services.PostToWindow(0, [&ran] { ++ran; });
+        window.reset();
+        std::thread late([&services, &ran] { services.PostToWindow(0, [&ran] { ++ran; }); });
+        late.join();
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(ran, 0);
     }
 
     void multiLineBoxesTakeAndGiveCrLfInCodePage936() {

@@ -9,7 +9,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
@@ -165,11 +164,11 @@ private slots:
         });
         settings_ = {server_->Host().toStdString(), "forum.test", "800000001", "800000002"};
         window_ = std::make_unique<MainWindow>(settings_);
-        auto* view = FindControl<QWebEngineView>(*window_, control::kLinksView);
-        QVERIFY(view);
-        loadFinished_ = std::make_unique<QSignalSpy>(view, &QWebEngineView::loadFinished);
+        // The web engine starts only once the window has been drawn.
+        QVERIFY(!FindControl<QWebEngineView>(*window_, control::kLinksView));
         window_->show();
         QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+        QTRY_VERIFY_WITH_TIMEOUT(FindControl<QWebEngineView>(*window_, control::kLinksView), 60000);
     }
 
     void cleanupTestCase() {
@@ -443,9 +442,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(server_->Paths().contains(QStringLiteral("/gg/you.html")), 60000);
         QCOMPARE(tabIndexAtRequest_, 0);
         QVERIFY(!linksPageVisibleAtRequest_);
-        QTRY_VERIFY_WITH_TIMEOUT(loadFinished_->count() >= 1, 60000);
-        QCOMPARE(loadFinished_->first().first().toBool(), true);
         auto* view = FindControl<QWebEngineView>(*window_, control::kLinksView);
+        WaitForTheLinksPage();
         QCOMPARE(view->url(), QUrl(QStringLiteral("http://%1/gg/you.html").arg(server_->Host())));
         QCOMPARE(view->zoomFactor(), 1.0);
         QCOMPARE(view->parentWidget()->palette().color(QPalette::Window), kWhite);
@@ -519,8 +517,8 @@ private slots:
                                          "</body></html>"));
         MainWindow window({noisy.Host().toStdString(), "forum.test", "1", "2"});
         window.show();
-        auto* view = FindControl<QWebEngineView>(window, control::kLinksView);
-        QVERIFY(view);
+        QWebEngineView* view = nullptr;  // made after the window's first paint
+        QTRY_VERIFY_WITH_TIMEOUT((view = FindControl<QWebEngineView>(window, control::kLinksView)), 60000);
         QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("after"), 60000);
         auto* box = window.findChild<QMessageBox*>(QStringLiteral("scriptErrorBox"));
         QVERIFY(box);
@@ -530,7 +528,7 @@ private slots:
     }
 
     void screenshotsOfEveryPage() {
-        QTRY_VERIFY_WITH_TIMEOUT(loadFinished_->count() >= 1, 60000);
+        WaitForTheLinksPage();
         const QString files[] = {ScreenshotFile(QStringLiteral("generation")), ScreenshotFile(QStringLiteral("usage")),
                                  ScreenshotFile(QStringLiteral("links"))};
         auto* view = window_->findChild<QWebEngineView*>(QStringLiteral("超文本浏览框2"));
@@ -552,6 +550,13 @@ private slots:
 private:
     QTabWidget* Tabs() const { return FindControl<QTabWidget>(*window_, control::kTabControl); }
 
+    // The page's own title shows once it has loaded; a failed load shows its address instead.
+    void WaitForTheLinksPage() {
+        auto* view = FindControl<QWebEngineView>(*window_, control::kLinksView);
+        QVERIFY(view);
+        QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("links"), 60000);
+    }
+
     // The window's widgets rendered now, whatever the screen shows yet.
     QImage GrabWindow() { return window_->grab().toImage().convertToFormat(QImage::Format_RGB32); }
 
@@ -567,7 +572,6 @@ private:
     std::unique_ptr<LocalPageServer> server_;
     seo::WindowSettings settings_;
     std::unique_ptr<MainWindow> window_;
-    std::unique_ptr<QSignalSpy> loadFinished_;
     int tabIndexAtRequest_ = -1;
     bool linksPageVisibleAtRequest_ = true;
 };

@@ -97,6 +97,7 @@ TEST(Lifecycle, StopsWhileAnAnswerIsDelayed) {
 TEST(Lifecycle, CommandLineMistakesAndABusyPortAreReported) {
     ServiceProcess holder;
     ASSERT_GT(holder.Port(), 0);
+    ASSERT_GT(holder.TlsPort(), 0);
     struct Case { std::vector<std::string> arguments; int exitCode; const char* says; };
     const Case kCases[] = {
         {{"--fault", "sideways"}, 2, "bad value for --fault"},
@@ -105,6 +106,8 @@ TEST(Lifecycle, CommandLineMistakesAndABusyPortAreReported) {
         {{"--delay-ms"}, 2, "missing value"},
         {{"--colour", "red"}, 2, "unknown option"},
         {{"--port", std::to_string(holder.Port())}, 1, "cannot listen"},
+        {{"--tls-port", "70000"}, 2, "bad value for --tls-port"},
+        {{"--port", "0", "--tls-port", std::to_string(holder.TlsPort())}, 1, "cannot listen with TLS"},
         {{"--port", "0", "--request-log", "/nonexistent-dir/log"}, 1, "request log"},
         {{"--help"}, 0, ""},
     };

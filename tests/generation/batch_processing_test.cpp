@@ -9,6 +9,8 @@
 #include <mutex>
 
 #include "generation/batch_processing.h"
+#include "generation/batch_progress.h"
+#include "generation/control_names.h"
 #include "generation/system_texts.h"
 #include "support/capture_server.h"
 #include "support/fake_window_services.h"
@@ -57,9 +59,28 @@ protected:
         OnBatchProcessClicked(window, state, server.Url("/api.php"));
     }
 
+    // Runs the window's turns until the status label reads `caption`.
+    void RunWindowUntilStatusIs(const Text& caption) {
+        while (window.TextOf(control::kStatusLabel) != caption) window.WaitAndRunPosted();
+    }
+    Text Status() { return window.TextOf(control::kStatusLabel); }
+
     TemporaryFolder in, out;
     ProcessState state;
     FakeWindowServices window;  // last: its destructor waits for the workers
+};
+
+// Answers no text for a file that reads "fail", holds back files that start with "held" until
+// the gate opens, and echoes the rest.
+class MixedService {
+public:
+    std::string Answer(const std::string& request, int number) {
+        const std::string bytes = testing::UploadedFileBytes(testing::RequestBody(request));
+        if (bytes == "fail") return testing::JsonAnswer("", "");
+        if (bytes.rfind("held", 0) == 0) gate.Wait();
+        return EchoAnswer(request, number);
+    }
+    Gate gate;
 };
 
 TEST_F(BatchThreads, EveryFileIsUploadedByItsOwnWorkerAndSavedUnderItsName) {
@@ -250,7 +271,84 @@ TEST_F(BatchThreads, EveryFileIsProcessedWhenThreadsRunOut) {
         OnBatchProcessClicked(limited, own, server.Url("/api.php"));
         limited.WaitForThreads();
         for (int i = 0; i < 6; ++i) EXPECT_EQ(target.Read(names[i]), "R:" + std::to_string(i));
+        limited.RunPosted();
+        EXPECT_EQ(limited.TextOf(control::kStatusLabel), BatchDoneCaption(6, 0));
     }
+}
+
+TEST_F(BatchThreads, StatusLabelCountsFilesAndEndsWithASummary) {
+    in.Write("a.txt", "alpha");
+    in.Write("b.txt", "fail");
+    in.Write("c.txt", "held c");
+    MixedService service;
+    test::CaptureServer server([&](const std::string& request, int number) { return service.Answer(request, number); });
+    RunBatch({"a.txt", "b.txt", "c.txt"}, out.Path(), server);
+    EXPECT_EQ(Status(), BatchRunningCaption(0, 3));  // at once, before any worker is done
+    RunWindowUntilStatusIs(BatchRunningCaption(2, 3));
+    service.gate.Open();
+    window.WaitForThreads();
+    window.RunPosted();
+    EXPECT_EQ(Status(), BatchDoneCaption(2, 1));
+    EXPECT_EQ(Status(), "\xC5\xFA\xC1\xBF\xB4\xA6\xC0\xED\xCD\xEA\xB3\xC9\xA3\xBA\xB3\xC9\xB9\xA6 2"
+                        "\xA3\xAC\xCA\xA7\xB0\xDC 1");  // 批量处理完成：成功 2，失败 1
+    // Workers never drew: one draw at a time was waiting, each a full interval after it was asked for.
+    EXPECT_EQ(window.MostPending(), 1u);
+    for (int delay : window.PostedDelays()) {
+        EXPECT_EQ(delay, BatchProgress::kIntervalMilliseconds);
+    }
+    const auto& shown = window.captionHistory[std::string(control::kStatusLabel)];
+    EXPECT_EQ(shown.front(), BatchRunningCaption(0, 3));
+    EXPECT_EQ(shown.back(), BatchDoneCaption(2, 1));
+}
+
+TEST_F(BatchThreads, SummaryCountsFilesThatCouldNotBeSavedAsFailed) {
+    struct Case {
+        const char* name;
+        bool heldByAnotherWriter;
+        bool answered;
+    };
+    const Case cases[] = {{"no answer", false, false}, {"file held by another writer", true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemporaryFolder target;
+        in.Write("a.txt", "x");
+        target.Write("a.txt", "earlier");
+        const int held = ::open(target.File("a.txt").c_str(), O_RDWR);
+        ASSERT_GE(held, 0);
+        if (c.heldByAnotherWriter) {
+            ASSERT_EQ(::flock(held, LOCK_EX), 0);
+        }
+        test::CaptureServer server([&](const std::string& request, int number) {
+            return c.answered ? EchoAnswer(request, number) : testing::JsonAnswer("", "");
+        });
+        RunBatch({"a.txt"}, target.Path(), server);
+        window.WaitForThreads();
+        ::close(held);
+        window.RunPosted();
+        EXPECT_EQ(Status(), BatchDoneCaption(0, 1));
+        EXPECT_EQ(target.Read("a.txt"), "earlier");
+    }
+}
+
+TEST_F(BatchThreads, SecondBatchCountsItsOwnFilesAndOwnsTheLabel) {
+    in.Write("h1.txt", "held 1");
+    in.Write("h2.txt", "held 2");
+    in.Write("h3.txt", "held 3");
+    in.Write("x.txt", "x");
+    in.Write("y.txt", "fail");
+    MixedService service;
+    test::CaptureServer server([&](const std::string& request, int number) { return service.Answer(request, number); });
+    RunBatch({"h1.txt", "h2.txt", "h3.txt"}, out.Path(), server);
+    EXPECT_EQ(Status(), BatchRunningCaption(0, 3));
+    RunBatch({"x.txt", "y.txt"}, out.Path(), server);
+    EXPECT_EQ(Status(), BatchRunningCaption(0, 2));
+    RunWindowUntilStatusIs(BatchDoneCaption(1, 1));
+    // The first batch ends later; its counts stay off the label.
+    service.gate.Open();
+    window.WaitForThreads();
+    window.RunPosted();
+    EXPECT_EQ(Status(), BatchDoneCaption(1, 1));
+    EXPECT_EQ(out.Read("h3.txt"), "R:held 3");
 }
 
 TEST(FileNameOfPath, LastSlashByteByByte) {

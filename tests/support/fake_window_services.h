@@ -2,6 +2,7 @@
 // A recording stand-in for the window: remembers every call, answers dialogs from queues,
 // runs threads for real (the program's own kind) and does real file work, so the flows run
 // without a display.
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -21,6 +22,7 @@ public:
     void SetLabelCaption(std::string_view control, const Text& caption) override {
         Record("caption " + std::string(control));
         texts_[std::string(control)] = caption;
+        captionHistory[std::string(control)].push_back(caption);
     }
     Text GetEditText(std::string_view control) override {
         Record("get " + std::string(control));
@@ -75,7 +77,46 @@ public:
         return started;
     }
 
+    // Kept until the test runs them, standing in for the window thread.
+    void PostToWindow(int delayMilliseconds, std::function<void()> routine) override {
+        std::lock_guard lock(postedMutex_);
+        posted_.push_back(std::move(routine));
+        postedDelays_.push_back(delayMilliseconds);
+        mostPending_ = std::max(mostPending_, posted_.size());
+        postedChanged_.notify_all();
+    }
+
     // Test side.
+    // As the window thread: runs the routines posted so far, and any they post in turn.
+    void RunPosted() {
+        for (;;) {
+            std::function<void()> routine;
+            {
+                std::lock_guard lock(postedMutex_);
+                if (posted_.empty()) return;
+                routine = std::move(posted_.front());
+                posted_.pop_front();
+            }
+            routine();
+        }
+    }
+    // Waits until something is posted, then runs it: one turn of the window's loop.
+    void WaitAndRunPosted() {
+        {
+            std::unique_lock lock(postedMutex_);
+            postedChanged_.wait(lock, [this] { return !posted_.empty(); });
+        }
+        RunPosted();
+    }
+    // The most routines that were waiting at one time, and every delay asked for.
+    std::size_t MostPending() {
+        std::lock_guard lock(postedMutex_);
+        return mostPending_;
+    }
+    std::vector<int> PostedDelays() {
+        std::lock_guard lock(postedMutex_);
+        return postedDelays_;
+    }
     void SetText(std::string_view control, const Text& text) { texts_[std::string(control)] = text; }
     Text TextOf(std::string_view control) { return texts_[std::string(control)]; }
     void WaitForThreads() {
@@ -88,6 +129,7 @@ public:
     }
 
     std::vector<std::string> calls;  // window-thread calls in order
+    std::map<std::string, std::vector<Text>> captionHistory;  // every caption each label was given
     std::vector<Text> messages;
     std::vector<Text> dialogTitles;
     std::deque<std::vector<NativePath>> fileDialogAnswers;
@@ -103,6 +145,11 @@ private:
     std::condition_variable threadsIdle_;
     int startedThreads_ = 0;
     int runningThreads_ = 0;
+    std::mutex postedMutex_;
+    std::condition_variable postedChanged_;
+    std::deque<std::function<void()>> posted_;
+    std::vector<int> postedDelays_;
+    std::size_t mostPending_ = 0;
 };
 
 }  // namespace seo::testing

@@ -87,6 +87,8 @@ ServiceProcess::ServiceProcess(std::vector<std::string> extraArguments) {
     }
     const std::string prefix = "listening on 127.0.0.1:";
     if (line.rfind(prefix, 0) == 0) port_ = std::atoi(line.c_str() + prefix.size());
+    const std::string tls = ", TLS on 127.0.0.1:";
+    if (const std::size_t at = line.find(tls); at != std::string::npos) tlsPort_ = std::atoi(line.c_str() + at + tls.size());
 }
 
 ServiceProcess::~ServiceProcess() {

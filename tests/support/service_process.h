@@ -20,6 +20,7 @@ public:
     ServiceProcess& operator=(const ServiceProcess&) = delete;
 
     int Port() const { return port_; }
+    int TlsPort() const { return tlsPort_; }  // the same site over TLS
     pid_t Pid() const { return pid_; }
 
     // Sends `signal` and waits for the end; the raw wait status, or -1 when the
@@ -29,6 +30,7 @@ public:
 private:
     pid_t pid_ = -1;
     int port_ = 0;
+    int tlsPort_ = 0;
     int stdoutFd_ = -1;
 };
 

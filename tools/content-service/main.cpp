@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
         service.Stop();
     });
 
-    std::printf("listening on 127.0.0.1:%d\n", port);
+    std::printf("listening on 127.0.0.1:%d, TLS on 127.0.0.1:%d\n", port, service.TlsPort());
     std::fflush(stdout);
     const bool served = service.Serve();
     // Serving may also end without a signal; this one wakes the waiter then.

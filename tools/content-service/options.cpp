@@ -21,6 +21,8 @@ std::string Usage() {
     return "usage: content-service [options]\n"
            "Plays the rewriting service on 127.0.0.1 for the demo and the tests.\n"
            "  --port N           port to listen on (default 8790; 0 picks a free one)\n"
+           "  --tls-port N       port of the same site over TLS, with a certificate made at start\n"
+           "                     (default: the port after --port; 0 picks a free one)\n"
            "  --delay-ms N       wait N ms before each answer of /api.php\n"
            "  --fault MODE       answer /api.php broken: " + FaultModeNames() + "\n"
            "  --fault-every N    only every N-th request of /api.php gets the fault (default 1)\n"
@@ -29,7 +31,8 @@ std::string Usage() {
            "  --threads N        most worker threads, one per open connection (default 2048)\n"
            "  --backlog N        listen backlog (default 4096)\n"
            "  --help             this text\n"
-           "Prints \"listening on 127.0.0.1:<port>\" once ready; SIGTERM or SIGINT stops it.\n";
+           "Prints \"listening on 127.0.0.1:<port>, TLS on 127.0.0.1:<tls port>\" once ready;\n"
+           "SIGTERM or SIGINT stops it.\n";
 }
 
 ParsedOptions ParseOptions(int argc, const char* const* argv) {
@@ -59,6 +62,8 @@ ParsedOptions ParseOptions(int argc, const char* const* argv) {
         bool ok = true;
         if (arg == "--port") {
             ok = ParseNumber(value, 0, 65535, o.port);
+        } else if (arg == "--tls-port") {
+            ok = ParseNumber(value, 0, 65535, o.tlsPort);
         } else if (arg == "--delay-ms") {
             ok = ParseNumber(value, 0L, 3600000L, o.delayMs);
         } else if (arg == "--fault") {

@@ -10,6 +10,7 @@ namespace seo::service {
 
 struct ServiceOptions {
     int port = 8790;                 // 0 picks a free port
+    int tlsPort = -1;                // the same site over TLS; -1: port + 1, or a free one with port 0
     long delayMs = 0;                // before each API answer
     FaultSettings fault;
     std::string requestLog;          // empty: no log

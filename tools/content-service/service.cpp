@@ -5,6 +5,7 @@
 #include "growing_pool.h"
 #include "json_text.h"
 #include "pages.h"
+#include "self_signed_certificate.h"
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -64,19 +65,19 @@ ContentService::ContentService(ServiceOptions options) : options_(std::move(opti
         setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
         listeningSocket_ = socket;
     });
-    Route();
+    Route(server_);
 }
 
-void ContentService::Route() {
-    server_.set_pre_routing_handler([](const httplib::Request& req, httplib::Response&) {
+void ContentService::Route(httplib::Server& server) {
+    server.set_pre_routing_handler([](const httplib::Request& req, httplib::Response&) {
         MaskContentType(req);
         return httplib::Server::HandlerResponse::Unhandled;
     });
-    server_.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
+    server.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
         Json(res, 500, "internal_error", "服务内部错误");
     });
 
-    server_.Post(".*", [this](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
+    server.Post(".*", [this](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
         const std::string body = ReadBody(reader);
         RestoreContentType(req);
         log_.Record(req, body);
@@ -92,15 +93,15 @@ void ContentService::Route() {
         log_.Record(req, body);
         Json(res, 405, "method_not_allowed", "不支持这种请求方法");
     };
-    server_.Put(".*", refuse);
-    server_.Patch(".*", refuse);
-    server_.Delete(".*", refuse);
-    server_.Options(".*", [this](const httplib::Request& req, httplib::Response& res) {
+    server.Put(".*", refuse);
+    server.Patch(".*", refuse);
+    server.Delete(".*", refuse);
+    server.Options(".*", [this](const httplib::Request& req, httplib::Response& res) {
         RestoreContentType(req);
         log_.Record(req, req.body);
         res.status = 204;
     });
-    server_.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
+    server.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
         RestoreContentType(req);
         log_.Record(req, req.body);
         if (req.path == "/api.php") {
@@ -143,14 +144,68 @@ int ContentService::Bind(std::string& error) {
         error = "cannot set the listen backlog";
         return -1;
     }
+    if (BindTls(port, error) <= 0) return -1;
     return port;
 }
 
-bool ContentService::Serve() { return server_.listen_after_bind(); }
-
-void ContentService::Stop() {
-    stop_.Request();
-    server_.stop();
+int ContentService::BindTls(int plainPort, std::string& error) {
+    const Credentials credentials = MakeSelfSignedCredentials(error);
+    if (!credentials.certificate) return -1;
+    // The server takes its own references to both.
+    tlsServer_ = std::make_unique<httplib::SSLServer>(credentials.certificate.get(), credentials.key.get());
+    if (!tlsServer_->is_valid()) {
+        error = "cannot set up TLS";
+        return -1;
+    }
+    // Not the library's default SO_REUSEPORT, which would let a second service share the port.
+    tlsServer_->set_socket_options([](int socket) {
+        const int yes = 1;
+        setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
+    Route(*tlsServer_);
+    int port = options_.tlsPort;
+    if (port < 0) port = options_.port == 0 || plainPort >= 65535 ? 0 : plainPort + 1;
+    const int wanted = port;
+    if (port == 0) {
+        port = tlsServer_->bind_to_any_port("127.0.0.1");
+    } else if (!tlsServer_->bind_to_port("127.0.0.1", port)) {
+        port = -1;
+    }
+    if (port <= 0) {
+        error = "cannot listen with TLS on 127.0.0.1:" + std::to_string(wanted);
+        return -1;
+    }
+    tlsPort_ = port;
+    return port;
 }
+
+bool ContentService::Serve() {
+    std::atomic<bool> plainEnded{false};
+    std::atomic<bool> tlsEnded{false};
+    bool served = false;
+    std::thread plain([this, &plainEnded, &served] {
+        served = server_.listen_after_bind();
+        plainEnded = true;
+        stop_.Request();  // a listener that ends by itself ends the service
+    });
+    std::thread tls([this, &tlsEnded] {
+        tlsServer_->listen_after_bind();
+        tlsEnded = true;
+    });
+    stop_.WaitUntilRequested();
+    // The library ignores a stop that comes before its listener runs, and a signal can come that
+    // early: wait until each one runs (or has ended) before stopping it.
+    const auto stop = [](httplib::Server& server, const std::atomic<bool>& ended) {
+        while (!server.is_running() && !ended) std::this_thread::yield();
+        server.stop();
+    };
+    stop(server_, plainEnded);
+    stop(*tlsServer_, tlsEnded);
+    plain.join();
+    tls.join();
+    return served;
+}
+
+void ContentService::Stop() { stop_.Request(); }
 
 }  // namespace seo::service

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <memory>
 #include <string>
 
 namespace seo::service {
@@ -17,21 +18,28 @@ class ContentService {
 public:
     explicit ContentService(ServiceOptions options);
 
-    // Opens the request log and binds 127.0.0.1; the port bound, or -1 and `error`.
+    // Opens the request log and binds 127.0.0.1 twice, plain and TLS; the plain port bound,
+    // or -1 and `error`.
     int Bind(std::string& error);
+    // After Bind: the TLS port bound.
+    int TlsPort() const { return tlsPort_; }
 
-    // Serves until Stop().
+    // Serves both ports until Stop().
     bool Serve();
 
-    // From any thread, more than once if need be.
+    // From any thread, more than once if need be; also before Serve().
     void Stop();
 
 private:
-    void Route();
+    void Route(httplib::Server& server);
+    int BindTls(int plainPort, std::string& error);
     void AnswerApi(const httplib::Request& req, httplib::Response& res, const std::string& body);
 
     ServiceOptions options_;
     httplib::Server server_;
+    // The same site over TLS, for addresses that must be https (the forum page).
+    std::unique_ptr<httplib::SSLServer> tlsServer_;
+    int tlsPort_ = -1;
     RequestLog log_;
     StopSignal stop_;
     std::atomic<std::size_t> apiRequests_{0};
