@@ -8,10 +8,12 @@
 //    open for the next request, have been closed (their sockets are counted and said apart).
 // In the address-sanitizer build LeakSanitizer checks the process at its exit as well.
 //   soak [generation runs] [batches] [files per batch]
+#include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <thread>
 
 #include "encoding/code_page.h"
 #include "fault_support.h"
@@ -85,7 +87,29 @@ struct Holdings {
     std::size_t pooledHandles = 0;
 };
 
-Holdings Measure() {
+int CountThreads() {
+    int threads = 0;
+    std::error_code error;
+    for (auto it = std::filesystem::directory_iterator("/proc/self/task", error);
+         !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+        ++threads;
+    }
+    return threads;
+}
+
+// A batch has ended once every worker's routine has, but each detached thread still frees what it
+// held (its captures, its idle engine heaps) as it exits: the figures are read once they all have.
+bool WaitForThreadsToEnd(int threadsAtStart) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    while (CountThreads() > threadsAtStart) {
+        if (std::chrono::steady_clock::now() > limit) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+Holdings Measure(int threadsAtStart) {
+    if (!WaitForThreadsToEnd(threadsAtStart)) std::fprintf(stderr, "soak: worker threads are still running\n");
     Holdings held;
     const Descriptors withPool = CountDescriptors();
     held.pooledHandles = ReleaseIdleEasyHandles();
@@ -110,17 +134,18 @@ int Soak(int runs, int batches, int filesPerBatch) {
         return EXIT_FAILURE;
     }
     const Text endpoint = ServiceEndpointFor("127.0.0.1:" + std::to_string(service.Port()));
+    const int threadsAtStart = CountThreads();
     std::printf("soak: %d generation runs and %d batches of %d files a round\n", runs, batches, filesPerBatch);
 
     // Warm-up: the first engines, the handle pools filled by a batch's width, the allocator's
     // arenas of a hundred threads.
     if (!Work(endpoint, runs / 4, (batches + 1) / 2, filesPerBatch)) return EXIT_FAILURE;
-    Print("warm-up", Measure());
+    Print("warm-up", Measure(threadsAtStart));
     if (!Work(endpoint, runs, batches, filesPerBatch)) return EXIT_FAILURE;
-    const Holdings first = Measure();
+    const Holdings first = Measure(threadsAtStart);
     Print("first round", first);
     if (!Work(endpoint, runs, batches, filesPerBatch)) return EXIT_FAILURE;
-    const Holdings second = Measure();
+    const Holdings second = Measure(threadsAtStart);
     Print("second round", second);
 
     bool ok = true;
