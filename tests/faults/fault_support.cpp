@@ -76,15 +76,19 @@ std::size_t AllocatedBytes() {
     return info.uordblks + info.hblkhd;
 }
 
-int OpenDescriptors() {
+int CountEntries(const char* folder) {
     int count = 0;
     std::error_code error;
-    for (auto it = std::filesystem::directory_iterator("/proc/self/fd", error);
+    for (auto it = std::filesystem::directory_iterator(folder, error);
          !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
         ++count;
     }
     return count;
 }
+
+int OpenDescriptors() { return CountEntries("/proc/self/fd"); }
+
+int ThreadCount() { return CountEntries("/proc/self/task"); }
 
 bool UnderSanitizer() {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)

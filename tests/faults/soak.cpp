@@ -87,21 +87,11 @@ struct Holdings {
     std::size_t pooledHandles = 0;
 };
 
-int CountThreads() {
-    int threads = 0;
-    std::error_code error;
-    for (auto it = std::filesystem::directory_iterator("/proc/self/task", error);
-         !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
-        ++threads;
-    }
-    return threads;
-}
-
 // A batch has ended once every worker's routine has, but each detached thread still frees what it
 // held (its captures, its idle engine heaps) as it exits: the figures are read once they all have.
 bool WaitForThreadsToEnd(int threadsAtStart) {
     const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(5);
-    while (CountThreads() > threadsAtStart) {
+    while (ThreadCount() > threadsAtStart) {
         if (std::chrono::steady_clock::now() > limit) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -134,7 +124,7 @@ int Soak(int runs, int batches, int filesPerBatch) {
         return EXIT_FAILURE;
     }
     const Text endpoint = ServiceEndpointFor("127.0.0.1:" + std::to_string(service.Port()));
-    const int threadsAtStart = CountThreads();
+    const int threadsAtStart = ThreadCount();
     std::printf("soak: %d generation runs and %d batches of %d files a round\n", runs, batches, filesPerBatch);
 
     // Warm-up: the first engines, the handle pools filled by a batch's width, the allocator's
