@@ -3,6 +3,8 @@ include(GNUInstallDirs)
 
 if(SEO_BUILD_APP)
   install(TARGETS seo-rewriter RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # Where the program looks for it (src/app/CMakeLists.txt).
+  install(TARGETS seo_links_view LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/seo-rewriter)
 endif()
 if(SEO_BUILD_TOOLS)
   install(TARGETS content-service RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -1,12 +1,12 @@
 #pragma once
 // Prints "shown NS" when the first top-level window is exposed and "loaded NS OK" when the
 // first web view finishes loading, NS being CLOCK_MONOTONIC nanoseconds (the clock the
-// benchmark script reads before starting the process).
+// benchmark script reads before starting the process). Knows the view by its class name only,
+// so a probe that includes it links no web engine of its own.
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QExposeEvent>
-#include <QWebEngineView>
 #include <QWidget>
 #include <QWindow>
 
@@ -22,6 +22,8 @@ inline long long Now() {
 }
 
 class Marks final : public QObject {
+    Q_OBJECT
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         // The view may be made with its window or later (the program makes it after the first
@@ -46,20 +48,25 @@ private:
         lookPending_ = false;
         if (connected_) return;
         for (QWidget* window : QApplication::topLevelWidgets()) {
-            auto* view = qobject_cast<QWebEngineView*>(window);
-            if (!view) view = window->findChild<QWebEngineView*>();
+            QWidget* view = window->inherits("QWebEngineView") ? window : nullptr;
+            for (QWidget* child : window->findChildren<QWidget*>()) {
+                if (!view && child->inherits("QWebEngineView")) view = child;
+            }
             if (!view) continue;
-            connected_ = true;
-            connect(view, &QWebEngineView::loadFinished, this, [this](bool ok) {
-                if (loaded_) return;
-                loaded_ = true;
-                std::printf("loaded %lld %d\n", Now(), ok ? 1 : 0);
-                std::fflush(stdout);
-            });
+            connected_ = connect(view, SIGNAL(loadFinished(bool)), this, SLOT(OnLoadFinished(bool)));
             return;
         }
     }
 
+private slots:
+    void OnLoadFinished(bool ok) {
+        if (loaded_) return;
+        loaded_ = true;
+        std::printf("loaded %lld %d\n", Now(), ok ? 1 : 0);
+        std::fflush(stdout);
+    }
+
+private:
     bool lookPending_ = false;
     bool connected_ = false;
     bool shown_ = false;

@@ -1,10 +1,12 @@
-#include "app/links_view.h"
+#include "app/links_view_entry.h"
 
 #include <QMessageBox>
 #include <QPointer>
 #include <QWebEnginePage>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
+
+#include <type_traits>
 
 namespace seo {
 namespace {
@@ -52,16 +54,7 @@ private:
     QPointer<QMessageBox> box_;
 };
 
-}  // namespace
-
-QWidget* CreateLinksView(QWidget* parent, const QString& viewName, const QUrl& address, QSize size) {
-    auto* host = new QWidget(parent);
-    host->setObjectName(viewName + QStringLiteral("Host"));
-    QPalette white = host->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    host->setPalette(white);
-    host->setAutoFillBackground(true);
-
+QWidget* CreateLinksView(QWidget* host, const QString& viewName, const QUrl& address) {
     auto* webView = new QWebEngineView(host);
     webView->setObjectName(viewName);
     auto* page = new ReportingPage(webView);
@@ -69,10 +62,15 @@ QWidget* CreateLinksView(QWidget* parent, const QString& viewName, const QUrl& a
     webView->setPage(page);
     webView->setZoomFactor(1.0);  // medium text size
     // Fixed sizes, no layout: a layout of a page not yet shown would wait until it is.
-    host->resize(size);
-    webView->setGeometry(QRect(QPoint(0, 0), size));
+    webView->setGeometry(host->rect());
     webView->load(address);
-    return host;
+    return webView;
 }
 
+}  // namespace
 }  // namespace seo
+
+extern "C" Q_DECL_EXPORT QWidget* seo_create_links_view(QWidget* host, const QString& viewName, const QUrl& address) {
+    return seo::CreateLinksView(host, viewName, address);
+}
+static_assert(std::is_same_v<decltype(&seo_create_links_view), seo::LinksViewEntry>);

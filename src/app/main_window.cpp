@@ -23,7 +23,7 @@
 #include "app/control_name.h"
 #include "app/fitted_font.h"
 #include "app/fixed_line_widgets.h"
-#include "app/links_view.h"
+#include "app/links_view_library.h"
 #include "app/usage_picture.h"
 #include "app/window_icon.h"
 
@@ -337,7 +337,7 @@ void MainWindow::CreateLinksView() {
     const QUrl links(QStringLiteral("http://") + QString::fromStdString(settings_.serviceHost) +
                      QStringLiteral("/gg/you.html"));
     const QRect place(0, 72, 864, 544);
-    QWidget* host = seo::CreateLinksView(linksPage_, ControlName(control::kLinksView), links, place.size());
+    QWidget* host = LoadLinksView(linksPage_, ControlName(control::kLinksView), links, place.size());
     placements_.push_back({host, place});
     PlaceControls();
     host->show();  // made after the page was shown once, so not shown with it
