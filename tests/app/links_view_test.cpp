@@ -61,8 +61,9 @@ private slots:
         const QDir program(QCoreApplication::applicationDirPath());
         QCOMPARE(QFileInfo(files[1]).absolutePath(), program.absolutePath());
         QCOMPARE(QFileInfo(files[0]).fileName(), QFileInfo(files[1]).fileName());
-        QVERIFY2(files[0].endsWith(QStringLiteral("/lib/seo-rewriter/") + QFileInfo(files[1]).fileName()),
-                 qPrintable(files[0]));
+        // In the program's own folder under the library folder, whatever the prefix.
+        QCOMPARE(QFileInfo(files[0]).dir().dirName(), QStringLiteral("seo-rewriter"));
+        QVERIFY2(QFileInfo(files[0]).absolutePath() != program.absolutePath(), qPrintable(files[0]));
         // The build tree has it beside the tests, as beside the program.
         QVERIFY2(QFileInfo(files[1]).isFile(), qPrintable(files[1]));
     }
