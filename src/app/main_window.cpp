@@ -219,8 +219,9 @@ void MainWindow::PlaceControls() {
 }
 
 bool MainWindow::event(QEvent* event) {
-    // Starting the web engine takes most of the start-up: the window is drawn first, and the
-    // view is made as soon as that paint is done, long before a user can open its page.
+    // Loading and starting the web engine takes most of the start-up: the window is drawn first,
+    // and the view's library is loaded and the view made as soon as that paint is done, long
+    // before a user can open its page.
     if (event->type() == QEvent::Paint && !linksViewRequested_) {
         linksViewRequested_ = true;
         QTimer::singleShot(0, this, [this] { CreateLinksView(); });

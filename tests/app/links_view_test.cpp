@@ -5,9 +5,14 @@
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QPlainTextEdit>
+#include <QProcess>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWebEngineView>
+
+#include <cstdio>
 
 #include <memory>
 
@@ -42,7 +47,30 @@ const UnusableLibrary kUnusable[] = {
      }},
 };
 
+// The window of a program that finds no links-view library: reports what its links page
+// shows once the window has tried to make the view, with a screenshot of that page.
+int WindowWithoutTheLibrary() {
+    seo::MainWindow window({"127.0.0.1:9", "forum.test", "1", "2"});
+    window.show();
+    QLabel* notice = nullptr;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        notice = FindControl<QLabel>(window, std::string(control::kLinksView) + "Unavailable");
+        if (notice) QCoreApplication::exit(0);
+    });
+    poll.start(20);
+    QTimer::singleShot(60'000, [] { QCoreApplication::exit(1); });
+    if (QCoreApplication::exec() != 0 || !notice) return 1;
+    FindControl<QTabWidget>(window, control::kTabControl)->setCurrentIndex(2);
+    window.grab().save(ScreenshotFile(QStringLiteral("links-unavailable")));
+    std::printf("view=%d\nnotice=%s\n", FindControl<QWebEngineView>(window, control::kLinksView) != nullptr,
+                notice->text().toUtf8().constData());
+    return 0;
+}
+
 }  // namespace
+
+APP_TEST_CHILD("window-without-the-library", WindowWithoutTheLibrary)
 
 class LinksViewTest : public QObject {
     Q_OBJECT
@@ -97,14 +125,19 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("links"), 60000);
     }
 
-    void theNoticeOnTheLinksPage() {
-        // As the user would see it in the links page's place.
-        QWidget parent;
-        parent.resize(kSize);
-        seo::LoadLinksView(&parent, kViewName, Address(), kSize, {QDir(folder_.path()).filePath("absent.so")});
-        parent.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&parent));
-        QVERIFY(parent.grab().save(ScreenshotFile(QStringLiteral("links-unavailable"))));
+    void aProgramWithoutTheLibraryRunsAndItsLinksPageSaysSo() {
+        // This program, copied into a fresh folder: no library beside it, none in its installed place.
+        const QString program = QDir(folder_.path()).filePath(QStringLiteral("program/bin/app_tests"));
+        QVERIFY(QDir().mkpath(QFileInfo(program).absolutePath()));
+        QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), program));
+        QProcess child;
+        child.start(program, {QStringLiteral("--child"), QStringLiteral("window-without-the-library")});
+        QVERIFY(child.waitForFinished(120000));
+        const QByteArray output = child.readAllStandardOutput();
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(child.exitCode() == 0, output.constData());
+        QVERIFY2(output.contains("view=0\n"), output.constData());
+        QVERIFY2(output.contains("notice=友情链接页面无法显示"), output.constData());
     }
 
     void theWindowKeepsItsNativeWindowAndFocusWhenTheViewArrives() {
