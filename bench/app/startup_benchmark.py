@@ -5,7 +5,8 @@ For each, in alternating runs: the time from starting the process to its window 
 and to the links page's loadFinished (median of --runs), and the largest PSS of the whole
 process tree (the program and the web engine's helper processes), sampled every 100 ms for
 --memory-seconds after start. Both load the links page from content-service on an ephemeral
-port. Needs a display; on a machine without one:
+port. The program's probe, like the program, links no web engine: its window loads the engine
+with the links view's library once it is drawn. Needs a display; on a machine without one:
 
     xvfb-run -a -s "-screen 0 1280x1024x24" bench/app/startup_benchmark.py --build build
 """
