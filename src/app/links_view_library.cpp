@@ -72,7 +72,8 @@ QWidget* LoadLinksView(QWidget* parent, const QString& viewName, const QUrl& add
         }
         reasons << file + QStringLiteral(": ") + reason;
     }
-    qWarning().noquote() << "The links page cannot be shown; its library did not load:" << reasons.join(QStringLiteral("; "));
+    qWarning().noquote() << "The links page cannot be shown; its library did not load:"
+                         << reasons.join(QStringLiteral("; "));
     ShowUnavailable(host, viewName);
     return host;
 }
