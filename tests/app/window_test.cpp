@@ -196,6 +196,16 @@ private slots:
                  qPrintable(QStringLiteral("window at %1,%2").arg(window_->frameGeometry().x()).arg(window_->frameGeometry().y())));
     }
 
+    void windowCarriesTheProgramIconAtEverySizeItShips() {
+        const QIcon icon = window_->windowIcon();
+        for (const int side : {32, 48, 256}) {
+            QVERIFY2(icon.availableSizes().contains(QSize(side, side)), qPrintable(QString::number(side)));
+            // Drawn, not empty: the decoded picture has opaque pixels.
+            const QImage image = icon.pixmap(QSize(side, side)).toImage();
+            QVERIFY2(image.pixelColor(side / 2, side / 2).alpha() > 0, qPrintable(QString::number(side)));
+        }
+    }
+
     void tabControlFillsTheWindowWithThreePages() {
         QTabWidget* tabs = Tabs();
         QCOMPARE(tabs->geometry(), QRect(0, 0, 864, 616));
