@@ -1,7 +1,7 @@
 #pragma once
 // A child process for tests, with its standard output and error each left as they are,
 // thrown away or sent to a pipe this side reads: posix_spawn on Linux, CreateProcessW on
-// Windows (child_process_posix.cpp, child_process_windows.cpp).
+// Windows (child_process_posix.cpp, child_process_win32.cpp).
 #include <chrono>
 #include <memory>
 #include <string>
