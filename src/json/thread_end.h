@@ -1,7 +1,7 @@
 #pragma once
 // A routine that runs when a thread ends, for per-thread objects that live on the heap. A
 // thread_local object with a destructor is no substitute: where thread-locals are emulated
-// (the Windows build), its storage may already be freed when its destructor runs.
+// by the compiler, their storage may already be freed when that destructor runs.
 namespace seo::detail {
 
 class ThreadEndCall {
