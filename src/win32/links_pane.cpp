@@ -32,6 +32,7 @@ LinksPane::LinksPane(HWND parent, int id, const RECT& place, std::wstring addres
     if (!pane_) return;
     // The page starts loading now, not when its tab is first opened.
     browser_ = BrowserHost::Create(pane_, address_);
+    ::SendMessageW(pane_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     if (!browser_) ShowFallback(font);
 }
 
@@ -75,6 +76,11 @@ LRESULT CALLBACK LinksPane::PaneProcedure(HWND pane, UINT message, WPARAM wParam
         case WM_COMMAND:
             // The window binds the fallback's button, as it binds its own.
             return ::SendMessageW(::GetParent(pane), message, wParam, lParam);
+        case WM_SETFONT:
+            if (self) self->font_ = reinterpret_cast<HFONT>(wParam);
+            return 0;
+        case WM_GETFONT:
+            return self ? reinterpret_cast<LRESULT>(self->font_) : 0;
         case WM_SIZE:
             if (self && self->browser_) self->browser_->Resize();
             break;

@@ -33,6 +33,7 @@ private:
     std::wstring address_;
     HWND pane_ = nullptr;
     std::unique_ptr<BrowserHost> browser_;
+    HFONT font_ = nullptr;
     bool fallback_ = false;
 };
 

@@ -17,7 +17,7 @@ namespace {
 constexpr wchar_t kWindowClass[] = L"SeoRewriterMainWindow";
 constexpr UINT kPostedMessage = WM_APP + 1;
 // The tabs end above the topmost control, 标签8 at y 32.
-constexpr int kTabHeight = 31;
+constexpr int kTabsEnd = 32;
 
 void RegisterWindowClass(WNDPROC procedure) {
     static const bool registered = [procedure] {
@@ -146,11 +146,11 @@ void MainWindow::CreateControls() {
         item.pszText = const_cast<wchar_t*>(title);
         ::SendMessageW(tabs_, TCM_INSERTITEMW, index++, reinterpret_cast<LPARAM>(&item));
     }
-    // The tabs no taller than the space above the topmost control; the width stays the text's.
+    // The tabs end above the topmost control; the width stays the text's.
     RECT first{};
-    ::SendMessageW(tabs_, TCM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first));
-    if (first.bottom - first.top > kTabHeight) {
-        ::SendMessageW(tabs_, TCM_SETITEMSIZE, 0, MAKELPARAM(first.right - first.left, kTabHeight));
+    TabCtrl_GetItemRect(tabs_, 0, &first);
+    if (first.bottom > kTabsEnd) {
+        ::SendMessageW(tabs_, TCM_SETITEMSIZE, 0, MAKELPARAM(first.right - first.left, kTabsEnd - first.top));
     }
 
     for (const ControlDescription& control : ControlTable()) {
