@@ -73,7 +73,13 @@ TEST(FatalErrorText, OutOfMemoryHasNoCodeAndNamesTheSize) {
 TEST(FatalErrorDeath, DefaultHandlerEndsTheProcessWithMinusOne) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     TextArray empty;
-    EXPECT_EXIT(empty.At(1), ::testing::ExitedWithCode(255), "");
+    // A parent sees the code -1 whole on Windows, and only its low byte (255) on POSIX.
+#ifdef _WIN32
+    constexpr int kMinusOneAsSeen = -1;
+#else
+    constexpr int kMinusOneAsSeen = 255;
+#endif
+    EXPECT_EXIT(empty.At(1), ::testing::ExitedWithCode(kMinusOneAsSeen), "");
 }
 
 }  // namespace
