@@ -2,6 +2,10 @@
 
 #include <mutex>
 
+#ifdef _WIN32
+#include <pthread.h>
+#endif
+
 #include "duktape.h"
 
 namespace seo::detail {
@@ -82,8 +86,24 @@ public:
 
     static HeapPool* ThisThread() {
         if (t_gone) return nullptr;  // the thread is ending
+#ifdef _WIN32
+        // mingw's runtime may free a thread's thread_local storage before it runs the
+        // destructors of the objects in it: the pool lives on the heap, and a thread key ends it.
+        static const pthread_key_t key = [] {
+            pthread_key_t created{};
+            pthread_key_create(&created, [](void* pool) { delete static_cast<HeapPool*>(pool); });
+            return created;
+        }();
+        auto* pool = static_cast<HeapPool*>(pthread_getspecific(key));
+        if (pool == nullptr) {
+            pool = new HeapPool;
+            pthread_setspecific(key, pool);
+        }
+        return pool;
+#else
         thread_local HeapPool pool;
         return &pool;
+#endif
     }
 
     std::unique_ptr<Heap> Take(const Heap& start) {
