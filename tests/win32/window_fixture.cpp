@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <utility>
+
 #include "win32/message_loop.h"
 #include "win32/window_bindings.h"
 
@@ -60,10 +62,55 @@ bool PumpUntil(const std::function<bool()>& condition) {
         if (condition()) return true;
         const ULONGLONG elapsed = ::GetTickCount64() - start;
         if (elapsed >= kWatchdogMilliseconds) return false;
-        // Wakes for the next message; worker threads post theirs to the window.
-        ::MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(kWatchdogMilliseconds - elapsed), QS_ALLINPUT,
-                                      MWMO_INPUTAVAILABLE);
+        // Wakes for the next message (worker threads post theirs to the window), and now and
+        // then for conditions that no message announces, such as a file another process writes.
+        constexpr DWORD kLookAgainMilliseconds = 50;
+        ::MsgWaitForMultipleObjectsEx(0, nullptr, kLookAgainMilliseconds, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     }
+}
+
+namespace {
+
+std::vector<std::pair<std::string, ChildRoutine>>& ChildRoutines() {
+    static std::vector<std::pair<std::string, ChildRoutine>> routines;
+    return routines;
+}
+
+}  // namespace
+
+ChildRoutineRegistration::ChildRoutineRegistration(const char* name, ChildRoutine routine) {
+    ChildRoutines().emplace_back(name, routine);
+}
+
+ChildRoutine FindChildRoutine(const std::string& name) {
+    for (const auto& [known, routine] : ChildRoutines()) {
+        if (known == name) return routine;
+    }
+    return nullptr;
+}
+
+int RunChildRoutine(const std::string& name) {
+    wchar_t program[MAX_PATH] = {};
+    ::GetModuleFileNameW(nullptr, program, MAX_PATH);
+    ::SetEnvironmentVariableW(L"SEO_WIN32_TEST_CHILD", std::wstring(name.begin(), name.end()).c_str());
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    std::wstring commandLine = L"\"" + std::wstring(program) + L"\"";
+    const BOOL started = ::CreateProcessW(program, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                          &startup, &process);
+    ::SetEnvironmentVariableW(L"SEO_WIN32_TEST_CHILD", nullptr);
+    if (!started) return -1;
+    ::CloseHandle(process.hThread);
+    DWORD exitCode = static_cast<DWORD>(-1);
+    if (::WaitForSingleObject(process.hProcess, 120'000) == WAIT_OBJECT_0) {
+        ::GetExitCodeProcess(process.hProcess, &exitCode);
+    } else {
+        ::TerminateProcess(process.hProcess, static_cast<UINT>(-1));
+        ::WaitForSingleObject(process.hProcess, INFINITE);
+    }
+    ::CloseHandle(process.hProcess);
+    return static_cast<int>(exitCode);
 }
 
 void DiscardQuitRequest() {

@@ -90,4 +90,18 @@ bool PumpUntil(const std::function<bool()>& condition);
 // Drops a quit request that a closed window left in this thread's queue.
 void DiscardQuitRequest();
 
+// Routines that a test runs in a child process of this program (SEO_WIN32_TEST_CHILD names one),
+// for what ends the process.
+using ChildRoutine = int (*)();
+struct ChildRoutineRegistration {
+    ChildRoutineRegistration(const char* name, ChildRoutine routine);
+};
+// The routine of that name, or null.
+ChildRoutine FindChildRoutine(const std::string& name);
+
+// Starts this program again with SEO_WIN32_TEST_CHILD set to `name` (and the environment
+// otherwise inherited) and waits for its end; its exit code, or -1 when it had to be ended
+// after a generous watchdog.
+int RunChildRoutine(const std::string& name);
+
 }  // namespace seo::win32::testing
