@@ -89,7 +89,7 @@ ChildRoutine FindChildRoutine(const std::string& name) {
     return nullptr;
 }
 
-int RunChildRoutine(const std::string& name) {
+HANDLE StartChildRoutine(const std::string& name) {
     wchar_t program[MAX_PATH] = {};
     ::GetModuleFileNameW(nullptr, program, MAX_PATH);
     ::SetEnvironmentVariableW(L"SEO_WIN32_TEST_CHILD", std::wstring(name.begin(), name.end()).c_str());
@@ -100,18 +100,25 @@ int RunChildRoutine(const std::string& name) {
     const BOOL started = ::CreateProcessW(program, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                                           &startup, &process);
     ::SetEnvironmentVariableW(L"SEO_WIN32_TEST_CHILD", nullptr);
-    if (!started) return -1;
+    if (!started) return nullptr;
     ::CloseHandle(process.hThread);
+    return process.hProcess;
+}
+
+int WaitForChild(HANDLE process) {
+    if (!process) return -1;
     DWORD exitCode = static_cast<DWORD>(-1);
-    if (::WaitForSingleObject(process.hProcess, 120'000) == WAIT_OBJECT_0) {
-        ::GetExitCodeProcess(process.hProcess, &exitCode);
+    if (::WaitForSingleObject(process, 120'000) == WAIT_OBJECT_0) {
+        ::GetExitCodeProcess(process, &exitCode);
     } else {
-        ::TerminateProcess(process.hProcess, static_cast<UINT>(-1));
-        ::WaitForSingleObject(process.hProcess, INFINITE);
+        ::TerminateProcess(process, static_cast<UINT>(-1));
+        ::WaitForSingleObject(process, INFINITE);
     }
-    ::CloseHandle(process.hProcess);
+    ::CloseHandle(process);
     return static_cast<int>(exitCode);
 }
+
+int RunChildRoutine(const std::string& name) { return WaitForChild(StartChildRoutine(name)); }
 
 void DiscardQuitRequest() {
     MSG message{};

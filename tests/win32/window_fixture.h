@@ -100,8 +100,11 @@ struct ChildRoutineRegistration {
 ChildRoutine FindChildRoutine(const std::string& name);
 
 // Starts this program again with SEO_WIN32_TEST_CHILD set to `name` (and the environment
-// otherwise inherited) and waits for its end; its exit code, or -1 when it had to be ended
-// after a generous watchdog.
+// otherwise inherited); the process handle (the caller closes it), or null.
+HANDLE StartChildRoutine(const std::string& name);
+// Waits for the child's end; its exit code, or -1 when it had to be ended after a generous
+// watchdog. Closes the handle.
+int WaitForChild(HANDLE process);
 int RunChildRoutine(const std::string& name);
 
 }  // namespace seo::win32::testing
