@@ -97,7 +97,7 @@ MainWindow::~MainWindow() {
     if (window_) ::DestroyWindow(window_);
     linksPane_.reset();
     for (auto& [key, font] : fonts_) ::DeleteObject(font);
-    if (contactFont_) ::DeleteObject(contactFont_);
+    for (HFONT font : fittedFonts_) ::DeleteObject(font);
     for (auto& [colour, brush] : brushes_) ::DeleteObject(brush);
     if (picture_) ::DeleteObject(picture_);
 }
@@ -125,10 +125,24 @@ void MainWindow::Show() {
     ::UpdateWindow(window_);
 }
 
-HFONT MainWindow::Font(int pixels, int weight, bool cellHeight) {
-    HFONT& font = fonts_[{cellHeight ? -pixels : pixels, weight}];
-    if (!font) font = CreateWindowFont(pixels, weight, cellHeight);
+HFONT MainWindow::Font(int pixels, int weight) {
+    HFONT& font = fonts_[{pixels, weight}];
+    if (!font) font = CreateWindowFont(pixels, weight);
     return font;
+}
+
+void MainWindow::KeepLinesOfTheLayout(HWND box, const ControlDescription& control) {
+    // The box was laid out for as many lines as fit at one character height each; an edit box
+    // steps its lines one font line apart, which for faces that cover Chinese is half as much
+    // again. The characters shrink until that many lines fit.
+    RECT text{};
+    ::SendMessageW(box, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&text));
+    const int height = text.bottom - text.top;
+    const int lines = std::max(1, height / control.fontPixels);
+    HFONT font = CreateFontWithLineAtMost(control.fontPixels, control.weight, height / lines);
+    if (!font) return;
+    fittedFonts_.push_back(font);
+    ::SendMessageW(box, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
 }
 
 void MainWindow::CreateControls() {
@@ -171,18 +185,17 @@ HWND MainWindow::CreateControl(const ControlDescription& control) {
                                  tabs_, id, instance, nullptr);
     };
     HWND created = nullptr;
-    // An edit box draws its lines one font cell apart; where the layout wants them one
-    // character height apart, the cell is made that tall (see window_fonts.h).
-    const bool cellHeight = control.fixedLineStep && control.kind == ControlKind::MultiLineEdit;
-    HFONT font = Font(control.fontPixels, control.weight, cellHeight);
+    HFONT font = Font(control.fontPixels, control.weight);
     switch (control.kind) {
         case ControlKind::Label: {
             const DWORD align = control.centred ? SS_CENTER : SS_LEFT;
             created = make(0, WC_STATICW, align | SS_CENTERIMAGE | SS_NOPREFIX);
             if (control.name == control::kContactLabel) {
                 // At 37 pixels the line is wider and taller than its box: the number must show whole.
-                contactFont_ = CreateFontFittingBox(control.fontPixels, control.weight, text, SIZE{width, height});
-                if (contactFont_) font = contactFont_;
+                if (HFONT fitted = CreateFontFittingBox(control.fontPixels, control.weight, text, SIZE{width, height})) {
+                    fittedFonts_.push_back(fitted);
+                    font = fitted;
+                }
             }
             break;
         }
@@ -214,6 +227,7 @@ HWND MainWindow::CreateControl(const ControlDescription& control) {
     if (control.kind == ControlKind::SingleLineEdit || control.kind == ControlKind::MultiLineEdit) {
         ::SendMessageW(created, EM_SETLIMITTEXT, 0, 0);  // no limit
         ApplyEditBehaviour(created, control.kind);
+        if (control.fixedLineStep) KeepLinesOfTheLayout(created, control);
     }
     return created;
 }

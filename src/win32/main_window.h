@@ -65,7 +65,8 @@ private:
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
     void CreateControls();
     HWND CreateControl(const ControlDescription& control);
-    HFONT Font(int pixels, int weight, bool cellHeight = false);
+    HFONT Font(int pixels, int weight);
+    void KeepLinesOfTheLayout(HWND box, const ControlDescription& control);
     LRESULT ControlColours(HDC dc, HWND control);
     void DrawPicture(const DRAWITEMSTRUCT& item);
     void DrawWrappedLabel(const DRAWITEMSTRUCT& item, const ControlDescription& control);
@@ -78,7 +79,7 @@ private:
     std::map<int, HWND> controls_;
     std::map<int, std::function<void()>> clickHandlers_;
     std::map<std::pair<int, int>, HFONT> fonts_;
-    HFONT contactFont_ = nullptr;
+    std::vector<HFONT> fittedFonts_;  // made for one control each
     std::map<COLORREF, HBRUSH> brushes_;
     HBITMAP picture_ = nullptr;
     std::unique_ptr<LinksPane> linksPane_;

@@ -69,9 +69,9 @@ const std::wstring& WindowFace() {
     return face;
 }
 
-HFONT CreateWindowFont(int pixels, int weight, bool cellHeight) {
+HFONT CreateWindowFont(int pixels, int weight) {
     LOGFONTW font{};
-    font.lfHeight = cellHeight ? pixels : -pixels;  // negative: the character height, not the cell's
+    font.lfHeight = -pixels;  // negative: the character height, not the cell's
     font.lfWeight = weight;
     font.lfCharSet = GB2312_CHARSET;
     font.lfQuality = DEFAULT_QUALITY;
@@ -79,6 +79,25 @@ HFONT CreateWindowFont(int pixels, int weight, bool cellHeight) {
     const std::wstring& face = WindowFace();
     face.copy(font.lfFaceName, LF_FACESIZE - 1);
     return ::CreateFontIndirectW(&font);
+}
+
+HFONT CreateFontWithLineAtMost(int pixels, int weight, int lineHeight) {
+    HDC screen = ::GetDC(nullptr);
+    HFONT fitting = nullptr;
+    for (int size = pixels; size > 1; --size) {
+        HFONT font = CreateWindowFont(size, weight);
+        HGDIOBJ previous = ::SelectObject(screen, font);
+        TEXTMETRICW metrics{};
+        ::GetTextMetricsW(screen, &metrics);
+        ::SelectObject(screen, previous);
+        if (metrics.tmHeight <= lineHeight || size == 2) {
+            fitting = font;
+            break;
+        }
+        ::DeleteObject(font);
+    }
+    ::ReleaseDC(nullptr, screen);
+    return fitting;
 }
 
 HFONT CreateFontFittingBox(int pixels, int weight, const std::wstring& text, SIZE box) {

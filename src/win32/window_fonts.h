@@ -11,10 +11,12 @@ namespace seo::win32 {
 // The face name chosen once per process.
 const std::wstring& WindowFace();
 
-// A font of the window's face: `pixels` is the character height, `weight` 400 or 700. With
-// `cellHeight`, `pixels` is the height of the font's whole line instead: an edit box then steps
-// its lines `pixels` apart, as a face without extra line spacing would, with smaller characters.
-HFONT CreateWindowFont(int pixels, int weight, bool cellHeight = false);
+// A font of the window's face: `pixels` is the character height, `weight` 400 or 700.
+HFONT CreateWindowFont(int pixels, int weight);
+
+// The largest font of the window's face, no larger than `pixels`, whose whole line (an edit
+// box's line step) is at most `lineHeight` tall. The caller owns it.
+HFONT CreateFontWithLineAtMost(int pixels, int weight, int lineHeight);
 
 // The largest font of the window's face, no larger than `pixels`, in which `text` on one line
 // fits `box`. The caller owns it.

@@ -43,7 +43,8 @@ struct ControlDescription {
     std::optional<COLORREF> background;  // nullopt: the window's background (or the control's own)
     bool centred = false;                // text centred horizontally
     bool verticalScrollBar = false;
-    // Lines one font height apart, as the layout was made for (see fixed_line_text.h).
+    // As many lines as the layout fits at one character height each (see fixed_line_text.h and
+    // MainWindow::KeepLinesOfTheLayout).
     bool fixedLineStep = false;
 };
 

@@ -28,7 +28,7 @@ struct ControlCase {
     std::optional<std::wstring> text;
     int fontPixels;
     int weight;
-    bool cellHeight;  // the font's whole line is fontPixels tall (boxes laid out for such a face)
+    bool keepsLines;  // an edit box that shows as many lines as fit at fontPixels each
 };
 
 std::wstring UsageText() {
@@ -193,8 +193,21 @@ TEST_F(WindowLayout, EveryControlInItsPlaceWithItsTextAndFont) {
         }
         EXPECT_TRUE(::IsWindowEnabled(control));
         const LOGFONTW font = FontOf(control);
-        if (c.fontPixels > 0) {
-            EXPECT_EQ(font.lfHeight, c.cellHeight ? c.fontPixels : -c.fontPixels);
+        if (c.keepsLines) {
+            EXPECT_LE(-font.lfHeight, c.fontPixels);
+            EXPECT_GE(-font.lfHeight, c.fontPixels * 2 / 3) << "the characters shrank too far";
+            RECT text{};
+            ::SendMessageW(control, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&text));
+            const int height = text.bottom - text.top;
+            HDC dc = ::GetDC(control);
+            HGDIOBJ previous = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(control, WM_GETFONT, 0, 0)));
+            TEXTMETRICW metrics{};
+            ::GetTextMetricsW(dc, &metrics);
+            ::SelectObject(dc, previous);
+            ::ReleaseDC(control, dc);
+            EXPECT_LE(metrics.tmHeight * (height / c.fontPixels), height) << "the layout's lines do not fit";
+        } else if (c.fontPixels > 0) {
+            EXPECT_EQ(font.lfHeight, -c.fontPixels);
         }
         EXPECT_EQ(font.lfWeight, c.weight);
         EXPECT_EQ(std::wstring(font.lfFaceName), WindowFace());
