@@ -1,10 +1,11 @@
+// Worker threads on Windows come from the C++ runtime's own thread layer (winpthreads): its
+// mutexes and thread-locals attach bookkeeping to a thread the layer did not start, and tearing
+// that down at the thread's end corrupted the heap now and then under Wine.
 #include "generation/thread_start.h"
 
-#include <cstdint>
 #include <memory>
 
-#include <process.h>
-#include <windows.h>
+#include <pthread.h>
 
 namespace seo {
 namespace {
@@ -13,23 +14,27 @@ struct ThreadStart {
     std::function<void()> routine;
 };
 
-unsigned __stdcall RunThread(void* argument) {
+void* RunThread(void* argument) {
     std::unique_ptr<ThreadStart> start(static_cast<ThreadStart*>(argument));
     start->routine();
-    return 0;
+    return nullptr;
 }
 
 }  // namespace
 
 bool StartDetachedThread(std::function<void()> routine) {
+    pthread_attr_t attributes;
+    if (::pthread_attr_init(&attributes) != 0) return false;
+    // No size of its own: a size given here is committed whole at the start, while the default
+    // is the executable's reservation (at least kWorkerStackBytes, see CMakeLists.txt), whose
+    // pages are committed only as the stack grows.
+    ::pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
     auto start = std::make_unique<ThreadStart>(ThreadStart{std::move(routine)});
-    // The size is what the stack may grow to; pages are committed as it grows, and the whole
-    // stack goes back to the system when the thread ends.
-    const std::uintptr_t thread = ::_beginthreadex(nullptr, static_cast<unsigned>(kWorkerStackBytes), &RunThread,
-                                                   start.get(), STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
-    if (thread == 0) return false;
+    pthread_t thread;
+    const int result = ::pthread_create(&thread, &attributes, &RunThread, start.get());
+    ::pthread_attr_destroy(&attributes);
+    if (result != 0) return false;
     start.release();  // the thread owns it now
-    ::CloseHandle(reinterpret_cast<HANDLE>(thread));  // detached: nobody waits for it
     return true;
 }
 

@@ -1,12 +1,10 @@
 #include "json/heap_pool.h"
 
+#include <memory>
 #include <mutex>
 
-#ifdef _WIN32
-#include <pthread.h>
-#endif
-
 #include "duktape.h"
+#include "json/thread_end.h"
 
 namespace seo::detail {
 namespace {
@@ -80,30 +78,18 @@ private:
 class HeapPool {
 public:
     ~HeapPool() {
-        t_gone = true;
         for (auto& heap : idle_) SharedHeaps::Instance().Give(std::move(heap));
     }
 
     static HeapPool* ThisThread() {
+        if (t_pool != nullptr) return t_pool;
         if (t_gone) return nullptr;  // the thread is ending
-#ifdef _WIN32
-        // mingw's runtime may free a thread's thread_local storage before it runs the
-        // destructors of the objects in it: the pool lives on the heap, and a thread key ends it.
-        static const pthread_key_t key = [] {
-            pthread_key_t created{};
-            pthread_key_create(&created, [](void* pool) { delete static_cast<HeapPool*>(pool); });
-            return created;
-        }();
-        auto* pool = static_cast<HeapPool*>(pthread_getspecific(key));
-        if (pool == nullptr) {
-            pool = new HeapPool;
-            pthread_setspecific(key, pool);
-        }
-        return pool;
-#else
-        thread_local HeapPool pool;
-        return &pool;
-#endif
+        // On the heap, ended by the thread's end call (see thread_end.h).
+        static const ThreadEndCall end(&End);
+        auto pool = std::make_unique<HeapPool>();
+        if (!end.ArmForThisThread(pool.get())) return nullptr;
+        t_pool = pool.release();
+        return t_pool;
     }
 
     std::unique_ptr<Heap> Take(const Heap& start) {
@@ -125,10 +111,18 @@ public:
     std::size_t Size() const { return idle_.size(); }
 
 private:
+    static void End(void* pool) {
+        t_gone = true;
+        t_pool = nullptr;
+        delete static_cast<HeapPool*>(pool);
+    }
+
+    static thread_local HeapPool* t_pool;
     static thread_local bool t_gone;
     std::vector<std::unique_ptr<Heap>> idle_;
 };
 
+thread_local HeapPool* HeapPool::t_pool = nullptr;
 thread_local bool HeapPool::t_gone = false;
 
 }  // namespace

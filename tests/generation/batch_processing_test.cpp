@@ -1,12 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 
 #include "generation/batch_processing.h"
 #include "generation/batch_progress.h"
@@ -14,6 +11,7 @@
 #include "generation/system_texts.h"
 #include "support/capture_server.h"
 #include "support/fake_window_services.h"
+#include "support/held_file.h"
 #include "support/flow_test_support.h"
 
 namespace seo {
@@ -240,13 +238,12 @@ TEST_F(BatchThreads, FolderClearedWhileUploadingWritesNothing) {
 TEST_F(BatchThreads, FileHeldByAnotherWriterIsLeftWhole) {
     in.Write("a.txt", "x");
     out.Write("a.txt", "being written elsewhere");
-    const int held = ::open(out.File("a.txt").c_str(), O_RDWR);
-    ASSERT_GE(held, 0);
-    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    std::optional<testing::FileHeldByAnotherWriter> held(std::in_place, out.File("a.txt"));
+    ASSERT_TRUE(held->Held());
     test::CaptureServer server(&EchoAnswer);
     RunBatch({"a.txt"}, out.Path(), server);
     window.WaitForThreads();
-    ::close(held);
+    held.reset();
     EXPECT_EQ(out.Read("a.txt"), "being written elsewhere");
 }
 
@@ -313,17 +310,17 @@ TEST_F(BatchThreads, SummaryCountsFilesThatCouldNotBeSavedAsFailed) {
         TemporaryFolder target;
         in.Write("a.txt", "x");
         target.Write("a.txt", "earlier");
-        const int held = ::open(target.File("a.txt").c_str(), O_RDWR);
-        ASSERT_GE(held, 0);
+        std::optional<testing::FileHeldByAnotherWriter> held;
         if (c.heldByAnotherWriter) {
-            ASSERT_EQ(::flock(held, LOCK_EX), 0);
+            held.emplace(target.File("a.txt"));
+            ASSERT_TRUE(held->Held());
         }
         test::CaptureServer server([&](const std::string& request, int number) {
             return c.answered ? EchoAnswer(request, number) : testing::JsonAnswer("", "");
         });
         RunBatch({"a.txt"}, target.Path(), server);
         window.WaitForThreads();
-        ::close(held);
+        held.reset();
         window.RunPosted();
         EXPECT_EQ(Status(), BatchDoneCaption(0, 1));
         EXPECT_EQ(target.Read("a.txt"), "earlier");
