@@ -1,0 +1,58 @@
+#include "win32/dialogs.h"
+
+#include <commdlg.h>
+#include <shellapi.h>
+#include <shlobj.h>
+
+namespace seo::win32 {
+
+void SystemDialogs::ShowMessage(HWND owner, const std::wstring& title, const std::wstring& text) {
+    ::MessageBoxW(owner, text.c_str(), title.c_str(), MB_OK);
+}
+
+std::vector<std::wstring> SplitMultipleSelection(const wchar_t* buffer) {
+    std::vector<std::wstring> parts;
+    for (const wchar_t* part = buffer; *part; part += parts.back().size() + 1) parts.emplace_back(part);
+    if (parts.size() <= 1) return parts;
+    std::wstring folder = parts.front();
+    if (!folder.empty() && folder.back() != L'\\' && folder.back() != L'/') folder += L'\\';
+    std::vector<std::wstring> paths;
+    paths.reserve(parts.size() - 1);
+    for (std::size_t i = 1; i < parts.size(); ++i) paths.push_back(folder + parts[i]);
+    return paths;
+}
+
+std::vector<std::wstring> SystemDialogs::ChooseFiles(HWND owner, const std::wstring& title,
+                                                     const std::wstring& directory) {
+    // Room for a great many names: a selection that does not fit fails the dialog.
+    std::vector<wchar_t> buffer(1 << 20, L'\0');
+    OPENFILENAMEW dialog{};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = owner;
+    dialog.lpstrFile = buffer.data();
+    dialog.nMaxFile = static_cast<DWORD>(buffer.size());
+    dialog.lpstrTitle = title.c_str();
+    dialog.lpstrInitialDir = directory.c_str();
+    dialog.Flags = OFN_ALLOWMULTISELECT | OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
+    if (!::GetOpenFileNameW(&dialog)) return {};
+    return SplitMultipleSelection(buffer.data());
+}
+
+std::wstring SystemDialogs::ChooseFolder(HWND owner, const std::wstring& instruction) {
+    BROWSEINFOW browse{};
+    browse.hwndOwner = owner;
+    browse.lpszTitle = instruction.c_str();
+    browse.ulFlags = BIF_RETURNONLYFSDIRS | BIF_EDITBOX | BIF_NEWDIALOGSTYLE;
+    PIDLIST_ABSOLUTE chosen = ::SHBrowseForFolderW(&browse);
+    if (!chosen) return {};
+    wchar_t path[MAX_PATH] = {};
+    const bool found = ::SHGetPathFromIDListW(chosen, path) != FALSE;
+    ::CoTaskMemFree(chosen);
+    return found ? std::wstring(path) : std::wstring();
+}
+
+void SystemDialogs::OpenAddress(const std::wstring& address) {
+    ::ShellExecuteW(nullptr, L"open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+}  // namespace seo::win32

@@ -1,0 +1,39 @@
+#pragma once
+// The modal dialogs and the shell behind the window services, kept apart so that tests can
+// answer them without a person at the screen.
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace seo::win32 {
+
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+    // Modal, OK only, no icon.
+    virtual void ShowMessage(HWND owner, const std::wstring& title, const std::wstring& text) = 0;
+    // Existing files only, several at once, no filter; full paths, empty on Cancel.
+    virtual std::vector<std::wstring> ChooseFiles(HWND owner, const std::wstring& title,
+                                                  const std::wstring& directory) = 0;
+    // A folder; a path may be typed. Empty on Cancel.
+    virtual std::wstring ChooseFolder(HWND owner, const std::wstring& instruction) = 0;
+    // The user's default browser; the result is not examined.
+    virtual void OpenAddress(const std::wstring& address) = 0;
+};
+
+// The real thing: the system's message box, file dialog, folder browser and shell.
+class SystemDialogs final : public Dialogs {
+public:
+    void ShowMessage(HWND owner, const std::wstring& title, const std::wstring& text) override;
+    std::vector<std::wstring> ChooseFiles(HWND owner, const std::wstring& title,
+                                          const std::wstring& directory) override;
+    std::wstring ChooseFolder(HWND owner, const std::wstring& instruction) override;
+    void OpenAddress(const std::wstring& address) override;
+};
+
+// The full paths of an open dialog's multiple selection: the folder followed by the names, or
+// one full path, each ended by a zero and the whole by a second zero.
+std::vector<std::wstring> SplitMultipleSelection(const wchar_t* buffer);
+
+}  // namespace seo::win32

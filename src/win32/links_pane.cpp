@@ -1,0 +1,93 @@
+#include "win32/links_pane.h"
+
+#include "win32/browser_host.h"
+
+namespace seo::win32 {
+namespace {
+
+constexpr wchar_t kPaneClass[] = L"SeoRewriterLinksPane";
+
+void RegisterPaneClass(WNDPROC procedure) {
+    static const bool registered = [procedure] {
+        WNDCLASSEXW paneClass{};
+        paneClass.cbSize = sizeof paneClass;
+        paneClass.lpfnWndProc = procedure;
+        paneClass.hInstance = ::GetModuleHandleW(nullptr);
+        paneClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+        paneClass.hbrBackground = static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH));
+        paneClass.lpszClassName = kPaneClass;
+        return ::RegisterClassExW(&paneClass) != 0;
+    }();
+    (void)registered;
+}
+
+}  // namespace
+
+LinksPane::LinksPane(HWND parent, int id, const RECT& place, std::wstring address, HFONT font)
+    : address_(std::move(address)) {
+    RegisterPaneClass(&LinksPane::PaneProcedure);
+    pane_ = ::CreateWindowExW(WS_EX_CONTROLPARENT, kPaneClass, L"", WS_CHILD | WS_CLIPCHILDREN, place.left, place.top,
+                              place.right - place.left, place.bottom - place.top, parent,
+                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), ::GetModuleHandleW(nullptr), this);
+    if (!pane_) return;
+    // The page starts loading now, not when its tab is first opened.
+    browser_ = BrowserHost::Create(pane_, address_);
+    ::SendMessageW(pane_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    if (!browser_) ShowFallback(font);
+}
+
+LinksPane::~LinksPane() {
+    browser_.reset();
+    if (pane_ && ::IsWindow(pane_)) ::SetWindowLongPtrW(pane_, GWLP_USERDATA, 0);
+}
+
+void LinksPane::ShowFallback(HFONT font) {
+    fallback_ = true;
+    const HINSTANCE instance = ::GetModuleHandleW(nullptr);
+    RECT client{};
+    ::GetClientRect(pane_, &client);
+    const int width = client.right - client.left;
+    HWND address = ::CreateWindowExW(0, L"STATIC", address_.c_str(), WS_CHILD | WS_VISIBLE | SS_CENTER | SS_NOPREFIX,
+                                     16, 96, width - 32, 24, pane_,
+                                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFallbackAddressId)), instance,
+                                     nullptr);
+    HWND open = ::CreateWindowExW(0, L"BUTTON", L"在浏览器中打开", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,
+                                  (width - 160) / 2, 136, 160, 32, pane_,
+                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFallbackOpenButtonId)), instance,
+                                  nullptr);
+    for (HWND control : {address, open}) {
+        if (control) ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    }
+}
+
+LRESULT CALLBACK LinksPane::PaneProcedure(HWND pane, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* self = static_cast<LinksPane*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        ::SetWindowLongPtrW(pane, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    }
+    auto* self = reinterpret_cast<LinksPane*>(::GetWindowLongPtrW(pane, GWLP_USERDATA));
+    switch (message) {
+        case WM_CTLCOLORSTATIC: {
+            HDC dc = reinterpret_cast<HDC>(wParam);
+            ::SetTextColor(dc, RGB(0, 0, 0));
+            ::SetBkColor(dc, RGB(255, 255, 255));
+            return reinterpret_cast<LRESULT>(::GetStockObject(WHITE_BRUSH));
+        }
+        case WM_COMMAND:
+            // The window binds the fallback's button, as it binds its own.
+            return ::SendMessageW(::GetParent(pane), message, wParam, lParam);
+        case WM_SETFONT:
+            if (self) self->font_ = reinterpret_cast<HFONT>(wParam);
+            return 0;
+        case WM_GETFONT:
+            return self ? reinterpret_cast<LRESULT>(self->font_) : 0;
+        case WM_SIZE:
+            if (self && self->browser_) self->browser_->Resize();
+            break;
+        default:
+            break;
+    }
+    return ::DefWindowProcW(pane, message, wParam, lParam);
+}
+
+}  // namespace seo::win32

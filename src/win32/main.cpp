@@ -1,0 +1,7 @@
+#include <windows.h>
+
+#include "win32/program_main.h"
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+    seo::win32::EndProgram(seo::win32::ProgramMain(seo::CompiledWindowSettings()));
+}
