@@ -85,7 +85,11 @@ void JsonDocument::SetValue(const Text& value, bool raw) {
 }
 
 int JsonDocument::GetKeys(TextArray& keys, const Text& path) {
-    Text list = EvalText("var ary=''; for (var key in " + OptionalPathJoin(path) + ") {ary=ary+ key+','; }");
+    // The same list text as appending each name to a string, built by one join: repeated
+    // concatenation copies the whole list for every name, which stops large objects at the
+    // time limit with no keys.
+    Text list = EvalText("var ary=[]; for (var key in " + OptionalPathJoin(path) +
+                         ") {ary.push(key);} ary.length ? ary.join(',') + ',' : ''");
     list = Replace(list, "toJSONString,", Text(), 1, 0, true);
     list = Replace(list, "parseJSON,", Text(), 1, 0, true);
     Run("ary=null");

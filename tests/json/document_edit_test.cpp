@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "json/json_document.h"
+#include "text/text_ops.h"
 
 namespace seo {
 namespace {
@@ -93,6 +94,28 @@ TEST(JsonDocumentGetKeys, ListsOwnNamesWithoutThePreludeHelpers) {
         EXPECT_EQ(document.GetKeys(keys, c.path), static_cast<int>(c.keys.size()));
         EXPECT_EQ(keys.Items(), c.keys);
         EXPECT_EQ(document.engine->EvalText("ary"), "");  // the list text does not stay
+    }
+}
+
+Text ObjectWithKeys(int count) {
+    Text json = "{";
+    for (int i = 0; i < count; ++i) json += (i ? ",\"k" : "\"k") + NumberToText(i) + "\":0";
+    return json + "}";
+}
+
+// Lists as long as the memory cap allows come out whole, in the engine's order, and agree
+// with Count.
+TEST(JsonDocumentGetKeys, LargeObjectsListEveryKey) {
+    for (const int count : {1, 4096, 4097, 50000, 100000}) {
+        SCOPED_TRACE(count);
+        JsonDocument document = Holding(ObjectWithKeys(count));
+        TextArray keys;
+        ASSERT_EQ(document.GetKeys(keys), count);
+        EXPECT_EQ(document.Count(), count);
+        ASSERT_EQ(keys.Count(), count);
+        EXPECT_EQ(keys.Items().front(), "k0");
+        EXPECT_EQ(keys.Items().back(), "k" + NumberToText(count - 1));
+        EXPECT_EQ(document.engine->EvalText("ary"), "");
     }
 }
 
