@@ -89,11 +89,12 @@ duk_ret_t DecodeAndAssign(duk_context* context, void* udata) {
     return 0;
 }
 
-// Object and array answers are what the service sends; any other value is cheap to compile.
-bool LooksLikeJsonStructure(const Text& text) {
+// Text that may be plain JSON other than a string (a string is run again as script): anything
+// else goes to the answer helper, which costs a process.
+bool MayBePlainJson(const Text& text) {
     for (const char c : text) {
         if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
-        return c == '{' || c == '[';
+        return c == '{' || c == '[' || c == '-' || (c >= '0' && c <= '9') || c == 't' || c == 'f' || c == 'n';
     }
     return false;
 }
@@ -336,7 +337,7 @@ ScriptEngine::Result ScriptEngine::Evaluate(const Text& source, Kind kind) {
 }
 
 ScriptEngine::JsonAssignment ScriptEngine::AssignPlainJson(const Text& name, const Text& json) {
-    if (!LooksLikeJsonStructure(json)) return JsonAssignment::kNotPlainJson;
+    if (!MayBePlainJson(json)) return JsonAssignment::kNotPlainJson;
     return Decode(name, detail::ToEngineText(json), false);
 }
 
