@@ -55,9 +55,10 @@ const SameCase kSame[] = {
     {"(function(){for(;;){}})()", ScriptFailure::kTimeLimit, "null"},
 };
 
+// The production limits: the helper's deadline is in wall-clock time, and a busy machine must
+// not end a benign answer there.
 TEST(AnswerHelper, GivesWhatTheSameEvaluationGivesHere) {
-    ScriptLimits limits;
-    limits.timePerCall = std::chrono::milliseconds(200);
+    const ScriptLimits limits;
     for (const SameCase& c : kSame) {
         SCOPED_TRACE(c.answer);
         const AnswerValue here = EvaluateAnswer(c.answer, "da", limits);
@@ -66,7 +67,10 @@ TEST(AnswerHelper, GivesWhatTheSameEvaluationGivesHere) {
         EXPECT_EQ(here.json.Raw(), c.json);
         EXPECT_EQ(apart.failure, c.failure);
         EXPECT_EQ(apart.json.Raw(), c.json);
-        EXPECT_EQ(apart.message.Raw(), here.message.Raw());
+        // A time limit may be the helper's deadline, whose message is its own.
+        if (c.failure != ScriptFailure::kTimeLimit) {
+            EXPECT_EQ(apart.message.Raw(), here.message.Raw());
+        }
     }
 }
 

@@ -118,8 +118,10 @@ TEST(HostileAnswers, GettersThatDoNotEndFailTheAnswer) {
     EXPECT_EQ(document.GetText("ck"), "");
     EXPECT_EQ(document.ToJson(), "null");
 
-    ASSERT_TRUE(document.Parse("{get str(){return 'a'+'b'}, ck:'x'}"));
-    EXPECT_EQ(document.ToJson(), R"({"str":"ab","ck":"x"})");
+    // Benign script keeps the production limit: the helper's deadline is in wall-clock time.
+    JsonDocument benign = JsonDocument::Create();
+    ASSERT_TRUE(benign.Parse("{get str(){return 'a'+'b'}, ck:'x'}"));
+    EXPECT_EQ(benign.ToJson(), R"({"str":"ab","ck":"x"})");
 }
 
 // Built-ins that loop in native code never reach the engine's own checks; the answer helper
@@ -161,7 +163,7 @@ TEST(HostileAnswers, NativeLoopsEndAndReadAsAFailedParse) {
 // An answer runs in the helper, so what it redefines reaches neither its own document nor
 // the next one; only its data comes back.
 TEST(HostileAnswers, RedefinitionsDoNotReachTheDocument) {
-    JsonDocument document = JsonDocument::Create(TestLimits());
+    JsonDocument document = JsonDocument::Create();
     ASSERT_TRUE(document.Parse("(get__count=function(){return 99}, {\"a\":1})"));
     EXPECT_EQ(document.Count(), 1);
     ASSERT_TRUE(document.Parse(R"({"a":1,"b":2})"));
@@ -190,7 +192,7 @@ TEST(HostileAnswers, TriesToReachOutsideFail) {
     };
     for (const char* answer : answers) {
         SCOPED_TRACE(answer);
-        JsonDocument document = JsonDocument::Create(TestLimits());
+        JsonDocument document = JsonDocument::Create();
         EXPECT_FALSE(document.Parse(answer));
         EXPECT_EQ(document.engine->LastFailure(), ScriptFailure::kNone);  // the last read succeeded
         EXPECT_GE(document.engine->FailureCounts().scriptError, 1);

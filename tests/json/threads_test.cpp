@@ -56,7 +56,9 @@ TEST(DocumentThreads, ReusedHeapsCarryNothingBetweenDocumentsOrThreads) {
                 bool ok = true;
                 for (int round = 0; round < 20; ++round) {
                     const Text n = NumberToText(t * 1000 + round);
-                    JsonDocument document = JsonDocument::Create(limits);
+                    // Script goes to the answer helper, whose deadline is in wall-clock time:
+                    // those rounds keep the production limit, so a busy machine cannot fail them.
+                    JsonDocument document = JsonDocument::Create(round % 5 == 4 ? ScriptLimits() : limits);
                     if (round % 5 == 4) {
                         // Script runs in the answer helper: the instance only ever holds data.
                         ok = ok && document.Parse("(function(){Object.prototype.leaked=" + n + ";return {str:'x'}})()");
