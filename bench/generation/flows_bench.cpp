@@ -162,6 +162,7 @@ struct BatchFigures {
     long peakKiB = 0;
     int wrong = 0;
     std::size_t answerBytes = 0;  // the largest answer
+    int unchecked = 0;            // files whose check request got no answer
 };
 
 Bytes UploadOf(const std::filesystem::path& file, const std::string& name) {
@@ -219,7 +220,12 @@ BatchFigures RunBatch(const Text& endpoint, int count, bool measureFloor, std::s
         std::ifstream saved((root / "out" / ("f" + std::to_string(i) + ".txt")).string(), std::ios::binary);
         std::ostringstream bytes;
         bytes << saved.rdbuf();
-        if (expected.empty() || bytes.str() != expected) ++figures.wrong;
+        // An empty answer to the check itself (a failed request) is told apart from a wrong file.
+        if (expected.empty()) {
+            ++figures.unchecked;
+        } else if (bytes.str() != expected) {
+            ++figures.wrong;
+        }
     }
     std::filesystem::remove_all(root);
     return figures;
@@ -306,23 +312,25 @@ int main(int argc, char** argv) {
         const BatchFigures batch = RunBatch(endpoint, files, true);
         std::printf("batch of %d files: ours %.3f s, libcurl multi floor %.3f s, ratio %.2f; peak RSS %.1f MiB; "
                     "wrong files %d\n",
-                    files, batch.ours, batch.floor, batch.ours / batch.floor, batch.peakKiB / 1024.0, batch.wrong);
-        failures += batch.wrong;
+                    files, batch.ours, batch.floor, batch.ours / batch.floor, batch.peakKiB / 1024.0,
+                    batch.wrong + batch.unchecked);
+        failures += batch.wrong + batch.unchecked;
     }
     if (bigFiles > 0) {
         const BatchFigures big = RunBatch(endpoint, bigFiles, false);
-        std::printf("batch of %d files: ours %.3f s; wrong files %d\n", bigFiles, big.ours, big.wrong);
-        failures += big.wrong;
+        std::printf("batch of %d files: ours %.3f s; wrong files %d\n", bigFiles, big.ours, big.wrong + big.unchecked);
+        failures += big.wrong + big.unchecked;
     }
     if (largeFiles > 0) {
         // Files of about 23 MiB, whose answers (UTF-8, JSON escapes) are about 32 MiB each.
         const BatchFigures large = RunBatch(endpoint, largeFiles, false, std::size_t{23} << 20);
         std::printf("batch of %d files with answers of %.1f MiB: ours %.3f s; peak RSS %.1f MiB (budget %.0f MiB, "
-                    "ratio %.2f); wrong files %d\n",
+                    "ratio %.2f); wrong files %d, unchecked %d\n",
                     largeFiles, large.answerBytes / 1048576.0, large.ours, large.peakKiB / 1024.0,
                     BatchMemoryBudget().Budget() / 1048576.0,
-                    large.peakKiB * 1024.0 / static_cast<double>(BatchMemoryBudget().Budget()), large.wrong);
-        failures += large.wrong;
+                    large.peakKiB * 1024.0 / static_cast<double>(BatchMemoryBudget().Budget()), large.wrong,
+                    large.unchecked);
+        failures += large.wrong + large.unchecked;
     }
     if (passes > 0) {
         const GenerationFigures generation = RunGeneration(endpoint, passes);
