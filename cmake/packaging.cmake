@@ -4,6 +4,8 @@ include(GNUInstallDirs)
 if(SEO_BUILD_APP)
   install(TARGETS seo-rewriter RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
+# Programs look for the answer helper beside themselves.
+install(TARGETS seo-answer-eval RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(SEO_BUILD_TOOLS)
   install(TARGETS content-service RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()

@@ -1,6 +1,9 @@
 // Lifecycle, Parse and the read operations.
 #include "json/json_document.h"
 
+#include <algorithm>
+
+#include "json/answer_process.h"
 #include "json/document_expressions.h"
 #include "json/json_prelude.h"
 #include "text/text_ops.h"
@@ -44,11 +47,26 @@ bool JsonDocument::Parse(const Text& text) {
     }
     if (!engine) return false;
     engine->Eval(Declaration(DeclarationForm::kNull, variableName));
-    // Plain JSON is decoded without compiling it; anything else is evaluated as written.
+    // Plain JSON is decoded without compiling it; anything else is evaluated as written, in the
+    // answer helper, and only its value comes back.
     if (engine->AssignPlainJson(variableName, text) == ScriptEngine::JsonAssignment::kNotPlainJson) {
-        engine->AddCode("var " + variableName + "=eval(" + text + ")");
+        ParseApart(text);
     }
     return engine->EvalBool(ReadExpression(ReadForm::kIsNotNullReversed, variableName));
+}
+
+void JsonDocument::ParseApart(const Text& text) {
+    // eval() of nothing is undefined, without any code to run.
+    const bool blank = std::all_of(text.begin(), text.end(),
+                                   [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
+    AnswerValue value;
+    if (blank) {
+        value.json = Utf8Text();
+    } else {
+        value = EvaluateAnswerApart(text, variableName, limits_);
+    }
+    if (value.failure != ScriptFailure::kNone) engine->RecordFailureElsewhere(value.failure, value.message);
+    engine->AssignJsonValue(variableName, value.json);
 }
 
 Text JsonDocument::ToJson() { return EvalText(ReadExpression(ReadForm::kJson, variableName)); }

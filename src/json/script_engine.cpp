@@ -66,14 +66,19 @@ struct JsonAssignCall {
     std::size_t nameSize = 0;
     const char* json = nullptr;
     std::size_t size = 0;
+    bool anyValue = false;  // a string too, and an empty text for undefined
     bool decodedString = false;
 };
 
 duk_ret_t DecodeAndAssign(duk_context* context, void* udata) {
     auto* call = static_cast<JsonAssignCall*>(udata);
-    duk_push_lstring(context, call->json, call->size);
-    duk_json_decode(context, -1);
-    if (duk_is_string(context, -1)) {
+    if (call->anyValue && call->size == 0) {
+        duk_push_undefined(context);
+    } else {
+        duk_push_lstring(context, call->json, call->size);
+        duk_json_decode(context, -1);
+    }
+    if (!call->anyValue && duk_is_string(context, -1)) {
         // Evaluated as an expression, a string would be run again as script.
         call->decodedString = true;
         return 0;
@@ -84,11 +89,12 @@ duk_ret_t DecodeAndAssign(duk_context* context, void* udata) {
     return 0;
 }
 
-// Object and array answers are what the service sends; any other value is cheap to compile.
-bool LooksLikeJsonStructure(const Text& text) {
+// Text that may be plain JSON other than a string (a string is run again as script): anything
+// else goes to the answer helper, which costs a process.
+bool MayBePlainJson(const Text& text) {
     for (const char c : text) {
         if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
-        return c == '{' || c == '[';
+        return c == '{' || c == '[' || c == '-' || (c >= '0' && c <= '9') || c == 't' || c == 'f' || c == 'n';
     }
     return false;
 }
@@ -331,9 +337,16 @@ ScriptEngine::Result ScriptEngine::Evaluate(const Text& source, Kind kind) {
 }
 
 ScriptEngine::JsonAssignment ScriptEngine::AssignPlainJson(const Text& name, const Text& json) {
-    if (!LooksLikeJsonStructure(json)) return JsonAssignment::kNotPlainJson;
+    if (!MayBePlainJson(json)) return JsonAssignment::kNotPlainJson;
+    return Decode(name, detail::ToEngineText(json), false);
+}
+
+bool ScriptEngine::AssignJsonValue(const Text& name, const Utf8Text& json) {
+    return Decode(name, json, true) == JsonAssignment::kAssigned;
+}
+
+ScriptEngine::JsonAssignment ScriptEngine::Decode(const Text& name, const Utf8Text& utf8, bool anyValue) {
     if (!Start()) return JsonAssignment::kFailed;
-    const Utf8Text utf8 = detail::ToEngineText(json);
     const Utf8Text utf8Name = detail::ToEngineText(name);
     detail::Heap& heap = *heap_;
     // Data under a declared name is what a reused heap may hold; anything else is not.
@@ -343,6 +356,7 @@ ScriptEngine::JsonAssignment ScriptEngine::AssignPlainJson(const Text& name, con
     call.nameSize = utf8Name.Raw().size();
     call.json = utf8.Raw().data();
     call.size = utf8.Raw().size();
+    call.anyValue = anyValue;
     detail::ActiveGuardScope active(heap.guard);
     heap.guard.Arm(limits_.timePerCall);
     const duk_int_t status = duk_safe_call(context_, DecodeAndAssign, &call, 0, 1);
@@ -359,6 +373,74 @@ ScriptEngine::JsonAssignment ScriptEngine::AssignPlainJson(const Text& name, con
     RecordFailure(false);
     duk_pop(context_);
     return JsonAssignment::kFailed;
+}
+
+namespace {
+
+struct EncodeCall {
+    const char* name = nullptr;
+    std::size_t nameSize = 0;
+};
+
+duk_ret_t EncodeGlobalValue(duk_context* context, void* udata) {
+    auto* call = static_cast<EncodeCall*>(udata);
+    duk_push_global_object(context);
+    duk_get_prop_lstring(context, -1, call->name, call->nameSize);
+    if (!duk_is_undefined(context, -1)) duk_json_encode(context, -1);
+    return 1;
+}
+
+}  // namespace
+
+bool ScriptEngine::EncodeGlobal(const Text& name, Utf8Text* json) {
+    *json = Utf8Text();
+    if (!Start()) return false;
+    const Utf8Text utf8Name = detail::ToEngineText(name);
+    EncodeCall call{utf8Name.Raw().data(), utf8Name.Raw().size()};
+    detail::Heap& heap = *heap_;
+    // A getter or toJSON of the value runs here: it is the code's own, so the instance is used.
+    reusable_ = false;
+    detail::ActiveGuardScope active(heap.guard);
+    heap.guard.Arm(limits_.timePerCall);
+    const duk_int_t status = duk_safe_call(context_, EncodeGlobalValue, &call, 0, 1);
+    if (status != DUK_EXEC_SUCCESS) {
+        RecordFailure(false);
+        duk_pop(context_);
+        return false;
+    }
+    heap.guard.Disarm();
+    if (duk_is_string(context_, -1)) {
+        duk_size_t size = 0;
+        const char* data = duk_get_lstring(context_, -1, &size);
+        *json = Utf8Text(std::string(data, size));
+    }
+    duk_pop(context_);
+    lastFailure_ = ScriptFailure::kNone;
+    return true;
+}
+
+void ScriptEngine::RecordFailureElsewhere(ScriptFailure failure, const Utf8Text& message) {
+    lastFailure_ = failure;
+    lastErrorMessage_ = message;
+    switch (failure) {
+    case ScriptFailure::kNone:
+        break;
+    case ScriptFailure::kScriptError:
+        ++failureCounts_.scriptError;
+        break;
+    case ScriptFailure::kRefused:
+        ++failureCounts_.refused;
+        break;
+    case ScriptFailure::kTimeLimit:
+        ++failureCounts_.timeLimit;
+        break;
+    case ScriptFailure::kMemoryLimit:
+        ++failureCounts_.memoryLimit;
+        break;
+    case ScriptFailure::kStackLimit:
+        ++failureCounts_.stackLimit;
+        break;
+    }
 }
 
 std::size_t ScriptEngine::MemoryInUse() const { return heap_ ? heap_->guard.memoryInUse : 0; }

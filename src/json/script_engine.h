@@ -25,8 +25,8 @@
 // answer does, so an instance that provably holds nothing but its starting state and plain
 // data goes back to a small pool of its thread when it ends, and the next instance with the
 // same start takes it, its declared variables set anew. Provably: only shared code, the
-// declarations `var NAME={}` and `var NAME=null` of the names it started with, plain JSON
-// assigned by AssignPlainJson and reads by plain member paths (identifiers, dots and
+// declarations `var NAME={}` and `var NAME=null` of the names it started with, JSON
+// assigned by AssignPlainJson or AssignJsonValue and reads by plain member paths (identifiers, dots and
 // decimal indexes, checked as text) have run in it, and no call hit a limit. Anything else
 // marks the instance as used, and it is destroyed when it ends. Failure counts, the last
 // failure and the limits belong to the instance, never to the heap, so they start afresh.
@@ -117,6 +117,17 @@ public:
     enum class JsonAssignment { kAssigned, kNotPlainJson, kFailed };
     JsonAssignment AssignPlainJson(const Text& name, const Text& json);
 
+    // Sets the global variable `name` to the value of the JSON text `json` (UTF-8, as
+    // EncodeGlobal writes it), a string included; an empty text stands for undefined.
+    bool AssignJsonValue(const Text& name, const Utf8Text& json);
+    // The value of the global variable `name` as JSON text (UTF-8), written by the engine's own
+    // encoder, never by the script's JSON object (which the code may have replaced); empty for
+    // a value JSON has no text for (undefined, a function). False when the encoding failed.
+    bool EncodeGlobal(const Text& name, Utf8Text* json);
+    // Counts a failure that happened where this instance could not see it (another process
+    // evaluating text for it), as if one of its own calls had failed so.
+    void RecordFailureElsewhere(ScriptFailure failure, const Utf8Text& message);
+
     // Whether this instance's heap will go back to its thread's pool when it ends (and, when the
     // thread ends, to the heaps shared with later threads).
     bool Reusable() const { return started_ && reusable_; }
@@ -148,6 +159,7 @@ private:
     void* CompiledOnce(const Utf8Text& utf8);
     void RunDiscarded(const Text& statements, bool shared);
     void RecordFailure(bool refused);
+    JsonAssignment Decode(const Text& name, const Utf8Text& json, bool anyValue);
 
     ScriptLimits limits_;
     std::unique_ptr<detail::Heap> heap_;  // pooled between instances
