@@ -263,6 +263,11 @@ BatchFigures RunBatch(const Text& endpoint, int count, bool measureFloor, std::s
             ++figures.unchecked;
         } else if (bytes.str() != expected) {
             ++figures.wrong;
+            // Where it differs tells a cut or shifted text from a changed character.
+            const std::string saved = bytes.str();
+            const auto at = std::mismatch(saved.begin(), saved.end(), expected.begin(), expected.end()).first;
+            std::fprintf(stderr, "%s: saved %zu bytes, the service answers %zu; first difference at byte %td\n",
+                         name.c_str(), saved.size(), expected.size(), at - saved.begin());
         }
     }
     std::filesystem::remove_all(root);
