@@ -7,7 +7,8 @@
 // the calling thread gets it back within that bound. Only the value, as JSON text, comes back.
 //
 // Helpers run at most as many at once as the machine has cores; further callers wait for a
-// slot before their deadline starts.
+// slot before their deadline starts. How a helper is started, limited and ended is each
+// platform's own (json/answer_helper_launch.h); what its ending means is decided here.
 #include <chrono>
 #include <cstddef>
 

@@ -1,4 +1,4 @@
-#include "json/answer_process.h"
+#include "json/answer_helper_launch.h"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -12,10 +12,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <condition_variable>
-#include <mutex>
 #include <string>
-#include <thread>
+
+#include "json/answer_process.h"
 
 extern char** environ;
 
@@ -23,53 +22,6 @@ namespace seo {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-class HelperSlots {
-public:
-    explicit HelperSlots(std::size_t count) : count_(count) {}
-    void Acquire() {
-        std::unique_lock lock(mutex_);
-        freed_.wait(lock, [this] { return running_ < count_; });
-        ++running_;
-        peak_ = std::max(peak_, running_);
-    }
-    void Release() {
-        {
-            std::lock_guard lock(mutex_);
-            --running_;
-        }
-        freed_.notify_one();
-    }
-    std::size_t Count() const { return count_; }
-    std::size_t Running() {
-        std::lock_guard lock(mutex_);
-        return running_;
-    }
-    std::size_t Peak() {
-        std::lock_guard lock(mutex_);
-        return peak_;
-    }
-
-private:
-    const std::size_t count_;
-    std::mutex mutex_;
-    std::condition_variable freed_;
-    std::size_t running_ = 0;
-    std::size_t peak_ = 0;
-};
-
-HelperSlots& Slots() {
-    static HelperSlots slots(std::max(1u, std::thread::hardware_concurrency()));
-    return slots;
-}
-
-class SlotHold {
-public:
-    SlotHold() { Slots().Acquire(); }
-    ~SlotHold() { Slots().Release(); }
-    SlotHold(const SlotHold&) = delete;
-    SlotHold& operator=(const SlotHold&) = delete;
-};
 
 const std::string& HelperPath() {
     static const std::string path = [] {
@@ -116,13 +68,6 @@ void LimitHelper(pid_t pid, const ScriptLimits& limits, std::size_t answerSize) 
     // socket, so no network either.
     SetLimit(pid, RLIMIT_NOFILE, 3, 3);
     SetLimit(pid, RLIMIT_NPROC, 0, 0);
-}
-
-AnswerValue Failed(ScriptFailure failure, const char* message) {
-    AnswerValue value;
-    value.failure = failure;
-    value.message = Utf8Text(std::string(message));
-    return value;
 }
 
 pid_t Spawn(int socket, const ScriptLimits& limits, const Text& variableName) {
@@ -226,52 +171,40 @@ int WaitForEnd(pid_t pid) {
 
 }  // namespace
 
-AnswerValue EvaluateAnswerApart(const Text& answer, const Text& variableName, const ScriptLimits& limits) {
-    SlotHold slot;
+HelperRun RunAnswerHelper(const Text& answer, const Text& variableName, const ScriptLimits& limits,
+                          Clock::time_point deadline, std::size_t replyLimit) {
+    HelperRun run;
     int sockets[2];
-    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) {
-        return Failed(ScriptFailure::kScriptError, "no channel to the answer helper");
-    }
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) return run;
     const pid_t pid = Spawn(sockets[1], limits, variableName);
     close(sockets[1]);
     if (pid < 0) {
         close(sockets[0]);
-        return Failed(ScriptFailure::kScriptError, "the answer helper did not start");
+        return run;
     }
-    const Clock::time_point deadline = Clock::now() + limits.timePerCall + kAnswerGrace;
-    // The engine's encoder builds the reply inside its heap, so it is never larger than that.
-    const std::size_t replyLimit = 2 * limits.memoryBytes + 4096;
-    std::string reply;
     Exchange exchange = Exchange::kDeadline;
     if (WaitUntilStarted(sockets[0], deadline)) {
         LimitHelper(pid, limits, answer.size());
-        exchange = Talk(sockets[0], answer, replyLimit, deadline, &reply);
+        exchange = Talk(sockets[0], answer, replyLimit, deadline, &run.reply);
     }
     close(sockets[0]);
     if (exchange != Exchange::kDone) kill(pid, SIGKILL);
     const int status = WaitForEnd(pid);
 
-    if (exchange == Exchange::kDeadline) return Failed(ScriptFailure::kTimeLimit, "answer helper deadline");
-    if (exchange == Exchange::kTooLarge) return Failed(ScriptFailure::kMemoryLimit, "answer helper reply too large");
-    if (WIFSIGNALED(status)) {
+    if (exchange == Exchange::kDeadline) {
+        run.end = HelperRun::End::kDeadline;
+    } else if (exchange == Exchange::kTooLarge) {
+        run.end = HelperRun::End::kReplyTooLarge;
+    } else if (WIFSIGNALED(status)) {
         const int signal = WTERMSIG(status);
-        if (signal == SIGXCPU || signal == SIGKILL) return Failed(ScriptFailure::kTimeLimit, "answer helper CPU limit");
-        return Failed(ScriptFailure::kScriptError, "answer helper ended abnormally");
+        run.end = signal == SIGXCPU || signal == SIGKILL ? HelperRun::End::kCpuLimit : HelperRun::End::kAbnormal;
+    } else if (WIFEXITED(status)) {
+        run.end = HelperRun::End::kExited;
+        run.exitCode = WEXITSTATUS(status);
+    } else {
+        run.end = HelperRun::End::kAbnormal;
     }
-    if (WIFEXITED(status) && WEXITSTATUS(status) == kAnswerHelperOutOfMemory) {
-        return Failed(ScriptFailure::kMemoryLimit, "answer helper address-space limit");
-    }
-    std::optional<AnswerValue> value = DecodeAnswerValue(reply);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !value) {
-        return Failed(ScriptFailure::kScriptError, "answer helper gave no value");
-    }
-    return std::move(*value);
+    return run;
 }
-
-std::size_t AnswerHelperSlots() { return Slots().Count(); }
-
-std::size_t AnswerHelpersRunning() { return Slots().Running(); }
-
-std::size_t AnswerHelpersPeak() { return Slots().Peak(); }
 
 }  // namespace seo
