@@ -111,11 +111,17 @@ public:
     double EvalNumber(const Text& source) { return Evaluate(source, Kind::kNumber).number; }
     bool EvalBool(const Text& source) { return Evaluate(source, Kind::kBool).boolean; }
 
+    // A read as EvalText makes it, except that a number comes back as itself (`*number`, with
+    // `*isNumber` set) for the caller to write. A call that fails counts nothing and gives
+    // false, so that the caller can take its usual way, which counts the failure as usual.
+    bool TryReadTextOrNumber(const Text& source, Text* text, bool* isNumber, double* number);
+
     // Sets the global variable `name` (which must already exist) to the value of `json`
     // when it is plain JSON text whose value is not a string, without compiling it as
-    // script; what evaluating the text as an expression gives is then the same.
+    // script; what evaluating the text as an expression gives is then the same. When it is
+    // assigned, `*notNull` (if given) tells whether the value is other than null.
     enum class JsonAssignment { kAssigned, kNotPlainJson, kFailed };
-    JsonAssignment AssignPlainJson(const Text& name, const Text& json);
+    JsonAssignment AssignPlainJson(const Text& name, const Text& json, bool* notNull = nullptr);
 
     // Sets the global variable `name` to the value of the JSON text `json` (UTF-8, as
     // EncodeGlobal writes it), a string included; an empty text stands for undefined.
@@ -145,7 +151,7 @@ public:
 
 private:
     ScriptEngine(const ScriptLimits& limits);
-    enum class Kind { kDiscarded, kText, kNumber, kBool };
+    enum class Kind { kDiscarded, kText, kNumber, kBool, kTextOrNumber };
     // The value of the kind asked for; the empty value of each kind when the call failed.
     struct Result {
         Text text;
@@ -159,7 +165,7 @@ private:
     void* CompiledOnce(const Utf8Text& utf8);
     void RunDiscarded(const Text& statements, bool shared);
     void RecordFailure(bool refused);
-    JsonAssignment Decode(const Text& name, const Utf8Text& json, bool anyValue);
+    JsonAssignment Decode(const Text& name, const Utf8Text& json, bool anyValue, bool* notNull = nullptr);
 
     ScriptLimits limits_;
     std::unique_ptr<detail::Heap> heap_;  // pooled between instances
@@ -170,6 +176,7 @@ private:
         Text statements;
         bool shared;
     };
+    static bool Superseded(const std::vector<Pending>& pending, std::size_t index);
     std::vector<Pending> pending_;
     ScriptFailure lastFailure_ = ScriptFailure::kNone;
     ScriptFailureCounts failureCounts_;
