@@ -1,47 +1,54 @@
 #include "encoding/digest.h"
 
-#include <openssl/evp.h>
+#include <optional>
+
+#include "encoding/digest_backend.h"
 
 namespace seo {
 namespace {
 
-const EVP_MD* DigestFor(std::int32_t algorithmId) {
+using digest_backend::Algorithm;
+
+std::optional<Algorithm> AlgorithmFor(std::int32_t algorithmId) {
     switch (algorithmId) {
-        case kAlgorithmMd5: return EVP_md5();
-        case kAlgorithmSha1: return EVP_sha1();
-        case kAlgorithmSha256: return EVP_sha256();
-        case kAlgorithmSha384: return EVP_sha384();
-        case kAlgorithmSha512: return EVP_sha512();
-        default: return nullptr;
+        case kAlgorithmMd5: return Algorithm::kMd5;
+        case kAlgorithmSha1: return Algorithm::kSha1;
+        case kAlgorithmSha256: return Algorithm::kSha256;
+        case kAlgorithmSha384: return Algorithm::kSha384;
+        case kAlgorithmSha512: return Algorithm::kSha512;
+        default: return std::nullopt;
     }
 }
 
-Text ToHex(const unsigned char* digest, unsigned int length, bool upperCase) {
+std::int32_t DigestSize(Algorithm algorithm) {
+    switch (algorithm) {
+        case Algorithm::kMd5: return 16;
+        case Algorithm::kSha1: return 20;
+        case Algorithm::kSha256: return 32;
+        case Algorithm::kSha384: return 48;
+        case Algorithm::kSha512: return 64;
+    }
+    return 0;
+}
+
+Text ToHex(const unsigned char* digest, std::size_t length, bool upperCase) {
     const char* digits = upperCase ? "0123456789ABCDEF" : "0123456789abcdef";
-    Text hex(2 * std::size_t{length}, '\0');
-    for (unsigned int i = 0; i < length; ++i) {
+    Text hex(2 * length, '\0');
+    for (std::size_t i = 0; i < length; ++i) {
         hex[2 * i] = digits[digest[i] >> 4];
         hex[2 * i + 1] = digits[digest[i] & 15];
     }
     return hex;
 }
 
-// One-shot digest; false when the library refuses (no provider, a failed step).
-bool Digest(const EVP_MD* md, const void* data, std::size_t size, unsigned char* out, unsigned int* length) {
-    // EVP_Digest wants a valid pointer even for no bytes.
-    static const unsigned char kNothing = 0;
-    return EVP_Digest(size == 0 ? &kNothing : data, size, out, length, md, nullptr) == 1;
-}
-
 }  // namespace
 
 Text HashHex(const void* data, std::size_t size, std::int32_t algorithmId, std::int32_t digestLength) {
-    const EVP_MD* md = DigestFor(algorithmId);
-    if (md == nullptr || digestLength <= 0 || digestLength < EVP_MD_get_size(md)) return Text();
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (!Digest(md, data, size, digest, &length)) return Text();
-    return ToHex(digest, length, true);
+    const std::optional<Algorithm> algorithm = AlgorithmFor(algorithmId);
+    if (!algorithm || digestLength <= 0 || digestLength < DigestSize(*algorithm)) return Text();
+    unsigned char digest[digest_backend::kMaxDigestSize];
+    if (!digest_backend::Compute(*algorithm, data, size, digest)) return Text();
+    return ToHex(digest, static_cast<std::size_t>(DigestSize(*algorithm)), true);
 }
 
 Text HashHex(const Bytes& data, std::int32_t algorithmId, std::int32_t digestLength) {
@@ -49,9 +56,8 @@ Text HashHex(const Bytes& data, std::int32_t algorithmId, std::int32_t digestLen
 }
 
 Text Md5Hex(const void* data, std::size_t size, bool upperCase, bool short16) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (!Digest(EVP_md5(), data, size, digest, &length) || length != 16) return Text();
+    unsigned char digest[digest_backend::kMaxDigestSize];
+    if (!digest_backend::Compute(Algorithm::kMd5, data, size, digest)) return Text();
     // Digits 9 to 24 are the hex of digest bytes 4 to 11.
     return short16 ? ToHex(digest + 4, 8, upperCase) : ToHex(digest, 16, upperCase);
 }

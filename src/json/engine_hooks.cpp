@@ -1,8 +1,6 @@
 // The hooks the engine's configuration names (allocator, execution-time check, native check,
 // fatal handler) and the guard they consult. They run inside the engine, so none of them may
 // throw.
-#include <pthread.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +10,7 @@
 #include "duktape.h"
 #include "json/engine_guard.h"
 #include "json/thread_cpu_time.h"
+#include "json/thread_stack.h"
 
 namespace seo::detail {
 namespace {
@@ -45,16 +44,9 @@ constexpr std::size_t kStackReserve = 256 * 1024;
 std::uintptr_t StackFloor() {
     if (t_stackFloor != 0) return t_stackFloor;
     std::uintptr_t floor = 1;  // unknown stack: no check beyond the engine's own depth limits
-    pthread_attr_t attributes;
-    if (pthread_getattr_np(pthread_self(), &attributes) == 0) {
-        void* low = nullptr;
-        std::size_t size = 0;
-        if (pthread_attr_getstack(&attributes, &low, &size) == 0 && low != nullptr) {
-            const auto lowest = reinterpret_cast<std::uintptr_t>(low);
-            // A stack smaller than the reserve still gets half of itself to run in.
-            floor = lowest + (size > 2 * kStackReserve ? kStackReserve : size / 2);
-        }
-        pthread_attr_destroy(&attributes);
+    if (const auto stack = CurrentThreadStack()) {
+        // A stack smaller than the reserve still gets half of itself to run in.
+        floor = stack->lowest + (stack->size > 2 * kStackReserve ? kStackReserve : stack->size / 2);
     }
     t_stackFloor = floor;
     return floor;

@@ -9,7 +9,7 @@
 
 namespace seo {
 
-// The platform's own bytes for a path (UTF-8 on Linux).
+// A path as UTF-8 bytes, the platform's own on Linux; on Windows the file calls take it as UTF-16.
 class NativePath {
 public:
     NativePath() = default;

@@ -1,14 +1,9 @@
 #include "support/capture_server.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace seo::test {
@@ -43,20 +38,8 @@ CaptureServer::CaptureServer(Responder responder, CaptureOptions options)
 }
 
 void CaptureServer::Start() {
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (listener_ < 0) throw std::runtime_error("capture server: socket");
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    socklen_t length = sizeof address;
-    if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(listener_, 64) != 0 ||
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        ::close(listener_);
-        throw std::runtime_error("capture server: bind");
-    }
-    port_ = ntohs(address.sin_port);
+    listener_ = net::ListenOnLoopback(64, &port_);
+    if (listener_ == net::kNoSocket) throw std::runtime_error("capture server: listen");
     acceptor_ = std::thread([this] { AcceptLoop(); });
 }
 
@@ -66,12 +49,12 @@ CaptureServer::~CaptureServer() {
     std::vector<std::thread> workers;
     {
         std::lock_guard lock(mutex_);
-        for (int s : sockets_) ::shutdown(s, SHUT_RDWR);
+        for (net::Socket s : sockets_) net::ShutdownBoth(s);
         workers.swap(workers_);
     }
     for (auto& worker : workers) worker.join();
-    for (int s : sockets_) ::close(s);
-    ::close(listener_);
+    for (net::Socket s : sockets_) net::Close(s);
+    net::Close(listener_);
 }
 
 std::string CaptureServer::Url(const std::string& path) const {
@@ -87,10 +70,9 @@ std::vector<std::string> CaptureServer::Requests() const {
 
 void CaptureServer::AcceptLoop() {
     while (!stopping_) {
-        pollfd p{listener_, POLLIN, 0};
-        if (::poll(&p, 1, kPollMs) <= 0) continue;
-        const int s = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (s < 0) continue;
+        if (!net::WaitReadable(listener_, kPollMs)) continue;
+        const net::Socket s = net::Accept(listener_);
+        if (s == net::kNoSocket) continue;
         ++connections_;
         std::lock_guard lock(mutex_);
         sockets_.push_back(s);
@@ -98,7 +80,7 @@ void CaptureServer::AcceptLoop() {
     }
 }
 
-bool CaptureServer::ReadRequest(int socket, std::string& buffer, std::string& request) {
+bool CaptureServer::ReadRequest(net::Socket socket, std::string& buffer, std::string& request) {
     char chunk[16384];
     for (;;) {
         const std::size_t headEnd = buffer.find("\r\n\r\n");
@@ -111,15 +93,14 @@ bool CaptureServer::ReadRequest(int socket, std::string& buffer, std::string& re
             }
         }
         if (stopping_) return false;
-        pollfd p{socket, POLLIN, 0};
-        if (::poll(&p, 1, kPollMs) <= 0) continue;
-        const ssize_t n = ::recv(socket, chunk, sizeof chunk, 0);
+        if (!net::WaitReadable(socket, kPollMs)) continue;
+        const long n = net::Receive(socket, chunk, sizeof chunk);
         if (n <= 0) return false;
         buffer.append(chunk, static_cast<std::size_t>(n));
     }
 }
 
-void CaptureServer::Answer(int socket, const std::string& answer) {
+void CaptureServer::Answer(net::Socket socket, const std::string& answer) {
     std::size_t limit = answer.size();
     if (options_.cutAfter > 0) limit = std::min(limit, options_.cutAfter);
     if (options_.holdAfter > 0) limit = std::min(limit, options_.holdAfter);
@@ -127,7 +108,7 @@ void CaptureServer::Answer(int socket, const std::string& answer) {
     for (std::size_t sent = 0; sent < limit && !stopping_;) {
         const std::size_t n = sent < options_.piecesFrom ? std::min(options_.piecesFrom, limit) - sent
                                                          : std::min(piece, limit - sent);
-        const ssize_t written = ::send(socket, answer.data() + sent, n, MSG_NOSIGNAL);
+        const long written = net::Send(socket, answer.data() + sent, n);
         if (written <= 0) return;
         sent += static_cast<std::size_t>(written);
         if (options_.pieceDelayMs > 0 && sent < limit) {
@@ -136,12 +117,11 @@ void CaptureServer::Answer(int socket, const std::string& answer) {
     }
 }
 
-void CaptureServer::WaitForHangUp(int socket) {
+void CaptureServer::WaitForHangUp(net::Socket socket) {
     char chunk[4096];
     while (!stopping_) {
-        pollfd p{socket, POLLIN, 0};
-        if (::poll(&p, 1, kPollMs) <= 0) continue;
-        if (::recv(socket, chunk, sizeof chunk, 0) <= 0) {
+        if (!net::WaitReadable(socket, kPollMs)) continue;
+        if (net::Receive(socket, chunk, sizeof chunk) <= 0) {
             if (!stopping_) CountHangUp();
             return;
         }
@@ -159,17 +139,15 @@ bool CaptureServer::WaitForClientHangUpsOnEveryConnection(std::chrono::seconds l
     return hungUp_.wait_for(lock, limit, [this] { return hangUps_.load() >= connections_.load(); });
 }
 
-void CaptureServer::Reset(int socket) {
+void CaptureServer::Reset(net::Socket socket) {
     // Closed here, not by the destructor, since only close() sends the reset; the descriptor
     // leaves the list first, under the lock the destructor takes.
     std::lock_guard lock(mutex_);
     sockets_.erase(std::remove(sockets_.begin(), sockets_.end(), socket), sockets_.end());
-    const linger abort{1, 0};
-    ::setsockopt(socket, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
-    ::close(socket);
+    net::CloseWithReset(socket);
 }
 
-void CaptureServer::Serve(int socket) {
+void CaptureServer::Serve(net::Socket socket) {
     std::string buffer;
     std::string request;
     bool owed = false;  // a request is waiting for an answer that will not come
@@ -195,7 +173,7 @@ void CaptureServer::Serve(int socket) {
     if (owed && !stopping_) CountHangUp();
     // Only shut down here: the descriptor is closed by the destructor, so its number cannot be
     // reused while the destructor still shuts sockets down.
-    ::shutdown(socket, SHUT_RDWR);
+    net::ShutdownBoth(socket);
 }
 
 std::string HttpAnswer(const std::string& status, const std::vector<std::string>& headers,

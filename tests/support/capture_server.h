@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/test_socket.h"
+
 namespace seo::test {
 
 // How the server answers.
@@ -61,16 +63,16 @@ public:
 private:
     void Start();
     void AcceptLoop();
-    void Serve(int socket);
-    bool ReadRequest(int socket, std::string& buffer, std::string& request);
-    void Answer(int socket, const std::string& answer);
-    void WaitForHangUp(int socket);
+    void Serve(net::Socket socket);
+    bool ReadRequest(net::Socket socket, std::string& buffer, std::string& request);
+    void Answer(net::Socket socket, const std::string& answer);
+    void WaitForHangUp(net::Socket socket);
     void CountHangUp();
-    void Reset(int socket);
+    void Reset(net::Socket socket);
 
     Responder responder_;
     CaptureOptions options_;
-    int listener_ = -1;
+    net::Socket listener_ = net::kNoSocket;
     int port_ = 0;
     std::atomic<bool> stopping_{false};
     std::atomic<int> connections_{0};
@@ -79,7 +81,7 @@ private:
     std::thread acceptor_;
     mutable std::mutex mutex_;
     std::vector<std::string> requests_;
-    std::vector<int> sockets_;
+    std::vector<net::Socket> sockets_;
     std::vector<std::thread> workers_;
 };
 

@@ -1,8 +1,9 @@
 #include "support/flow_test_support.h"
 
-#include <cstdlib>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "support/capture_server.h"
@@ -49,28 +50,53 @@ std::string JsonAnswer(const std::string& str, const std::string& ck) {
                             "{\"str\":\"" + str + "\",\"ck\":\"" + ck + "\"}");
 }
 
+namespace {
+
+// Paths are UTF-8 in the tests, as in the program; the library's narrow form is not UTF-8 on
+// every platform.
+std::filesystem::path FromUtf8(const std::string& path) { return std::u8string(path.begin(), path.end()); }
+
+std::string ToUtf8(const std::filesystem::path& path) {
+    const std::u8string utf8 = path.u8string();
+    return std::string(utf8.begin(), utf8.end());
+}
+
+}  // namespace
+
 TemporaryFolder::TemporaryFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "flow-test-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data()) ? pattern : std::string();
+    // A fresh name that no other test holds: creating the folder is the check.
+    std::error_code error;
+    const std::filesystem::path base = std::filesystem::temp_directory_path(error);
+    std::random_device random;
+    for (int attempt = 0; attempt < 100 && !error; ++attempt) {
+        char name[32];
+        std::snprintf(name, sizeof name, "flow-test-%08x", static_cast<unsigned>(random()));
+        const std::filesystem::path folder = base / name;
+        if (std::filesystem::create_directory(folder, error)) {
+            path_ = ToUtf8(folder);
+            return;
+        }
+    }
 }
 
 TemporaryFolder::~TemporaryFolder() {
     std::error_code ignored;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ignored);
-    std::filesystem::remove_all(path_, ignored);
+    if (path_.empty()) return;
+    std::filesystem::permissions(FromUtf8(path_), std::filesystem::perms::owner_all, ignored);
+    std::filesystem::remove_all(FromUtf8(path_), ignored);
 }
 
 void TemporaryFolder::Write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(File(name), std::ios::binary) << bytes;
+    std::ofstream(FromUtf8(File(name)), std::ios::binary) << bytes;
 }
 
 std::string TemporaryFolder::Read(const std::string& name) const {
-    std::ifstream in(File(name), std::ios::binary);
+    std::ifstream in(FromUtf8(File(name)), std::ios::binary);
     std::ostringstream bytes;
     bytes << in.rdbuf();
     return bytes.str();
 }
 
-bool TemporaryFolder::Exists(const std::string& name) const { return std::filesystem::exists(File(name)); }
+bool TemporaryFolder::Exists(const std::string& name) const { return std::filesystem::exists(FromUtf8(File(name))); }
 
 }  // namespace seo::testing

@@ -1,9 +1,11 @@
 // Starts content-service on an ephemeral port and ends it.
 #pragma once
 
+#include <memory>
 #include <string>
-#include <sys/types.h>
 #include <vector>
+
+#include "support/child_process.h"
 
 namespace seo::service_test {
 
@@ -21,17 +23,15 @@ public:
 
     int Port() const { return port_; }
     int TlsPort() const { return tlsPort_; }  // the same site over TLS
-    pid_t Pid() const { return pid_; }
 
-    // Sends `signal` and waits for the end; the raw wait status, or -1 when the
-    // process had to be killed after a generous watchdog.
+    // Sends `signal` (Windows: ends the process) and waits for the end; the raw wait status,
+    // or -1 when the process had to be killed after a generous watchdog.
     int StopWith(int signal);
 
 private:
-    pid_t pid_ = -1;
+    std::unique_ptr<test::ChildProcess> child_;
     int port_ = 0;
     int tlsPort_ = 0;
-    int stdoutFd_ = -1;
 };
 
 // Runs the binary with `arguments` to its end; the exit code and what it wrote to stderr.
