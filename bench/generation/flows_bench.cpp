@@ -7,7 +7,11 @@
 //               posting the same 100 bodies.
 //   large batch (only when asked for) N files whose answers are about 32 MiB each: every one
 //               written right, and the peak resident memory beside the batch memory budget.
-// Usage: flows_bench [--files N] [--big-files N] [--passes N] [--large-files N]   (0 skips a part)
+//   script batch N files of 4 KiB whose answers are script, so each goes through the answer
+//               helper: every one written right, the most helpers at once beside the machine's
+//               cores, against the same batch answered in plain JSON.
+// Usage: flows_bench [--files N] [--big-files N] [--passes N] [--large-files N] [--script-files N]
+//        (0 skips a part)
 #include <curl/curl.h>
 #include <sys/resource.h>
 
@@ -33,6 +37,7 @@
 #include "generation/service_exchange.h"
 #include "generation/service_protocol.h"
 #include "generation/thread_start.h"
+#include "json/answer_process.h"
 #include "json/json_document.h"
 #include "support/service_process.h"
 #include "text/text_ops.h"
@@ -341,6 +346,7 @@ int main(int argc, char** argv) {
     const int bigFiles = ArgumentOr(argc, argv, "--big-files", 10000);
     const int passes = ArgumentOr(argc, argv, "--passes", 100);
     const int largeFiles = ArgumentOr(argc, argv, "--large-files", 0);
+    const int scriptFiles = ArgumentOr(argc, argv, "--script-files", 1000);
     PrepareProcess();  // as the program does at start-up
     curl_global_init(CURL_GLOBAL_ALL);
     service_test::ServiceProcess service({"--threads", "12000", "--backlog", "16384"});
@@ -374,6 +380,23 @@ int main(int argc, char** argv) {
                     large.peakKiB * 1024.0 / static_cast<double>(BatchMemoryBudget().Budget()), large.wrong,
                     large.unchecked);
         failures += large.wrong + large.unchecked;
+    }
+    if (scriptFiles > 0) {
+        service_test::ServiceProcess scriptService({"--threads", "12000", "--backlog", "16384", "--fault", "script"});
+        if (scriptService.Port() == 0) {
+            std::fprintf(stderr, "content-service did not start\n");
+            return 1;
+        }
+        const Text scriptEndpoint = "http://127.0.0.1:" + std::to_string(scriptService.Port()) + "/api.php";
+        const BatchFigures plain = RunBatch(endpoint, scriptFiles, false);
+        const BatchFigures script = RunBatch(scriptEndpoint, scriptFiles, false);
+        std::printf("batch of %d files answered as script: ours %.3f s (%.2f ms a file), the same answered as plain "
+                    "JSON %.3f s, ratio %.2f; answer helpers at once at most %zu (cores %zu, running after %zu); "
+                    "wrong files %d\n",
+                    scriptFiles, script.ours, script.ours * 1e3 / scriptFiles, plain.ours, script.ours / plain.ours,
+                    AnswerHelpersPeak(), AnswerHelperSlots(), AnswerHelpersRunning(), script.wrong + script.unchecked);
+        failures += script.wrong + script.unchecked + plain.wrong + plain.unchecked;
+        if (AnswerHelpersPeak() > AnswerHelperSlots()) ++failures;
     }
     if (passes > 0) {
         const GenerationFigures generation = RunGeneration(endpoint, passes);
