@@ -6,6 +6,8 @@ if(SEO_BUILD_APP)
   # Where the program looks for it (src/app/CMakeLists.txt).
   install(TARGETS seo_links_view LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/seo-rewriter)
 endif()
+# Programs look for the answer helper beside themselves.
+install(TARGETS seo-answer-eval RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(SEO_BUILD_TOOLS)
   install(TARGETS content-service RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()

@@ -5,7 +5,13 @@
 //   big batch   10,000 files: every one written with the service's answer;
 //   generation  a 100-pass run of a 10 KB article, time per pass, against a bare libcurl loop
 //               posting the same 100 bodies.
-// Usage: flows_bench [--files N] [--big-files N] [--passes N]   (0 skips a part)
+//   large batch (only when asked for) N files whose answers are about 32 MiB each: every one
+//               written right, and the peak resident memory beside the batch memory budget.
+//   script batch N files of 4 KiB whose answers are script, so each goes through the answer
+//               helper: every one written right, the most helpers at once beside the machine's
+//               cores, against the same batch answered in plain JSON.
+// Usage: flows_bench [--files N] [--big-files N] [--passes N] [--large-files N] [--script-files N]
+//        (0 skips a part)
 #include <curl/curl.h>
 #include <sys/resource.h>
 
@@ -31,6 +37,7 @@
 #include "generation/service_exchange.h"
 #include "generation/service_protocol.h"
 #include "generation/thread_start.h"
+#include "json/answer_process.h"
 #include "json/json_document.h"
 #include "support/service_process.h"
 #include "text/text_ops.h"
@@ -196,9 +203,18 @@ struct BatchFigures {
     double floor = 0;
     long peakKiB = 0;
     int wrong = 0;
+    std::size_t answerBytes = 0;  // the largest answer
+    int unchecked = 0;            // files whose check request got no answer
 };
 
-BatchFigures RunBatch(const Text& endpoint, int count, bool measureFloor) {
+Bytes UploadOf(const std::filesystem::path& file, const std::string& name) {
+    std::ifstream in(file.string(), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return BuildUploadBody(name, TextToBytes(bytes.str()));
+}
+
+BatchFigures RunBatch(const Text& endpoint, int count, bool measureFloor, std::size_t fileBytes = 4096) {
     const auto root = std::filesystem::temp_directory_path() / ("flows-bench-" + std::to_string(::getpid()));
     std::filesystem::remove_all(root);
     std::filesystem::create_directories(root / "in");
@@ -207,10 +223,11 @@ BatchFigures RunBatch(const Text& endpoint, int count, bool measureFloor) {
     std::vector<Bytes> bodies;
     for (int i = 0; i < count; ++i) {
         const std::string name = "f" + std::to_string(i) + ".txt";
-        const Text content = SampleText(4096, i);
+        const Text content = SampleText(fileBytes, i);
         std::ofstream((root / "in" / name).string(), std::ios::binary) << content;
         window.files.push_back(NativePath((root / "in" / name).string()));
-        bodies.push_back(BuildUploadBody(name, TextToBytes(content)));
+        // Large files are not all held at once here: their bodies are built again when checked.
+        if (measureFloor) bodies.push_back(BuildUploadBody(name, TextToBytes(content)));
     }
     window.folder = NativePath((root / "out").string());
     ProcessState state;
@@ -236,14 +253,27 @@ BatchFigures RunBatch(const Text& endpoint, int count, bool measureFloor) {
 
     // Every file holds what the service answers for it.
     for (int i = 0; i < count; ++i) {
+        const std::string name = "f" + std::to_string(i) + ".txt";
+        const Bytes answer = UploadExchange(endpoint, measureFloor ? bodies[i] : UploadOf(root / "in" / name, name));
+        figures.answerBytes = std::max(figures.answerBytes, answer.size());
         JsonDocument document = JsonDocument::Create();
-        ReadServiceResponse(UploadExchange(endpoint, bodies[i]), document);
+        ReadServiceResponse(answer, document);
         const Text expected = document.GetText("str");
         document.Destroy();
         std::ifstream saved((root / "out" / ("f" + std::to_string(i) + ".txt")).string(), std::ios::binary);
         std::ostringstream bytes;
         bytes << saved.rdbuf();
-        if (expected.empty() || bytes.str() != expected) ++figures.wrong;
+        // An empty answer to the check itself (a failed request) is told apart from a wrong file.
+        if (expected.empty()) {
+            ++figures.unchecked;
+        } else if (bytes.str() != expected) {
+            ++figures.wrong;
+            // Where it differs tells a cut or shifted text from a changed character.
+            const std::string saved = bytes.str();
+            const auto at = std::mismatch(saved.begin(), saved.end(), expected.begin(), expected.end()).first;
+            std::fprintf(stderr, "%s: saved %zu bytes, the service answers %zu; first difference at byte %td\n",
+                         name.c_str(), saved.size(), expected.size(), at - saved.begin());
+        }
     }
     std::filesystem::remove_all(root);
     return figures;
@@ -315,6 +345,8 @@ int main(int argc, char** argv) {
     const int files = ArgumentOr(argc, argv, "--files", 1000);
     const int bigFiles = ArgumentOr(argc, argv, "--big-files", 10000);
     const int passes = ArgumentOr(argc, argv, "--passes", 100);
+    const int largeFiles = ArgumentOr(argc, argv, "--large-files", 0);
+    const int scriptFiles = ArgumentOr(argc, argv, "--script-files", 1000);
     PrepareProcess();  // as the program does at start-up
     curl_global_init(CURL_GLOBAL_ALL);
     service_test::ServiceProcess service({"--threads", "12000", "--backlog", "16384"});
@@ -329,13 +361,42 @@ int main(int argc, char** argv) {
         const BatchFigures batch = RunBatch(endpoint, files, true);
         std::printf("batch of %d files: ours %.3f s, libcurl multi floor %.3f s, ratio %.2f; peak RSS %.1f MiB; "
                     "wrong files %d\n",
-                    files, batch.ours, batch.floor, batch.ours / batch.floor, batch.peakKiB / 1024.0, batch.wrong);
-        failures += batch.wrong;
+                    files, batch.ours, batch.floor, batch.ours / batch.floor, batch.peakKiB / 1024.0,
+                    batch.wrong + batch.unchecked);
+        failures += batch.wrong + batch.unchecked;
     }
     if (bigFiles > 0) {
         const BatchFigures big = RunBatch(endpoint, bigFiles, false);
-        std::printf("batch of %d files: ours %.3f s; wrong files %d\n", bigFiles, big.ours, big.wrong);
-        failures += big.wrong;
+        std::printf("batch of %d files: ours %.3f s; wrong files %d\n", bigFiles, big.ours, big.wrong + big.unchecked);
+        failures += big.wrong + big.unchecked;
+    }
+    if (largeFiles > 0) {
+        // Files of about 23 MiB, whose answers (UTF-8, JSON escapes) are about 32 MiB each.
+        const BatchFigures large = RunBatch(endpoint, largeFiles, false, std::size_t{23} << 20);
+        std::printf("batch of %d files with answers of %.1f MiB: ours %.3f s; peak RSS %.1f MiB (budget %.0f MiB, "
+                    "ratio %.2f); wrong files %d, unchecked %d\n",
+                    largeFiles, large.answerBytes / 1048576.0, large.ours, large.peakKiB / 1024.0,
+                    BatchMemoryBudget().Budget() / 1048576.0,
+                    large.peakKiB * 1024.0 / static_cast<double>(BatchMemoryBudget().Budget()), large.wrong,
+                    large.unchecked);
+        failures += large.wrong + large.unchecked;
+    }
+    if (scriptFiles > 0) {
+        service_test::ServiceProcess scriptService({"--threads", "12000", "--backlog", "16384", "--fault", "script"});
+        if (scriptService.Port() == 0) {
+            std::fprintf(stderr, "content-service did not start\n");
+            return 1;
+        }
+        const Text scriptEndpoint = "http://127.0.0.1:" + std::to_string(scriptService.Port()) + "/api.php";
+        const BatchFigures plain = RunBatch(endpoint, scriptFiles, false);
+        const BatchFigures script = RunBatch(scriptEndpoint, scriptFiles, false);
+        std::printf("batch of %d files answered as script: ours %.3f s (%.2f ms a file), the same answered as plain "
+                    "JSON %.3f s, ratio %.2f; answer helpers at once at most %zu (cores %zu, running after %zu); "
+                    "wrong files %d\n",
+                    scriptFiles, script.ours, script.ours * 1e3 / scriptFiles, plain.ours, script.ours / plain.ours,
+                    AnswerHelpersPeak(), AnswerHelperSlots(), AnswerHelpersRunning(), script.wrong + script.unchecked);
+        failures += script.wrong + script.unchecked + plain.wrong + plain.unchecked;
+        if (AnswerHelpersPeak() > AnswerHelperSlots()) ++failures;
     }
     if (passes > 0) {
         const GenerationFigures generation = RunGeneration(endpoint, passes);

@@ -1,6 +1,7 @@
 // The cost of reading one service answer through a JSON document, against the engine's own
 // JSON decode of the same text on a warm heap; how long each hostile answer holds its thread
-// under the production limits; and the memory a live document holds.
+// under the production limits; a script answer through the answer helper; and the memory a
+// live document holds.
 //
 //   build/bench/json/json_bench
 //
@@ -84,6 +85,26 @@ void BM_DocumentReadsAnswerOnNewHeap(benchmark::State& state) {
 }
 BENCHMARK(BM_DocumentReadsAnswerOnNewHeap)->MinTime(2.0);
 
+// The same answer as script (in parentheses, so not plain JSON): evaluated in the answer
+// helper process, whose value comes back as JSON.
+void BM_DocumentReadsScriptAnswer(benchmark::State& state) {
+    const Text answer = "(" + ServiceAnswer() + ")";
+    CycleTimer timer;
+    for (auto _ : state) {
+        timer.Start();
+        JsonDocument document = JsonDocument::Create();
+        document.Parse(answer);
+        Text str = document.GetText("str");
+        Text ck = document.GetText("ck");
+        document.Destroy();
+        timer.Stop();
+        benchmark::DoNotOptimize(str);
+        benchmark::DoNotOptimize(ck);
+    }
+    timer.Report(state);
+}
+BENCHMARK(BM_DocumentReadsScriptAnswer)->MinTime(2.0);
+
 // The floor: the engine's own JSON decode of the same (UTF-8) text on a heap that exists.
 void BM_BaselineEngineJsonDecode(benchmark::State& state) {
     const Utf8Text utf8 = AnsiToUtf8(ServiceAnswer());
@@ -155,6 +176,10 @@ BENCHMARK_CAPTURE(BM_HostileAnswerStopped, nested_brackets_1e5, Nested(100000, "
     ->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_HostileAnswerStopped, nested_parentheses_1e5, Nested(100000, "(", ")"))
     ->Iterations(1)->Unit(benchmark::kMillisecond);
+// A built-in that loops in native code: ended by the answer helper's deadline.
+BENCHMARK_CAPTURE(BM_HostileAnswerStopped, index_of_2e6,
+                  Text("(function(){var a='a'.repeat(2e6),b='a'.repeat(1e6)+'b';return a.indexOf(b)})()"))
+    ->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace seo

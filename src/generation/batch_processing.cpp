@@ -1,6 +1,8 @@
 #include "generation/batch_processing.h"
 
+#include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <mutex>
 
 #include "encoding/code_page.h"
@@ -52,7 +54,28 @@ private:
     std::deque<int> indexes_;
 };
 
+constexpr std::size_t kBatchMemoryBudget = std::size_t{1} << 30;
+
+// What reading an answer holds at its peak: its bytes, the converted text, the engine's text
+// and its heap while it decodes (about four times the text), and the rewritten text.
+std::size_t AnswerRoom(std::size_t answerBytes) { return 7 * answerBytes + (std::size_t{1} << 20); }
+
+// Before the answer is known: the file, its upload body and an answer of twice its size (a
+// rewrite in UTF-8 with JSON escapes). A file that cannot be measured here counts as empty.
+std::size_t FileRoom(const NativePath& path) {
+    std::error_code error;
+    const std::uintmax_t size =
+        std::filesystem::file_size(std::filesystem::path(NativePathToUtf8(path).Raw()), error);
+    const std::size_t bytes = error || size > SIZE_MAX / 32 ? 0 : static_cast<std::size_t>(size);
+    return 2 * bytes + AnswerRoom(2 * bytes);
+}
+
 }  // namespace
+
+MemoryBudget& BatchMemoryBudget() {
+    static MemoryBudget budget(kBatchMemoryBudget);
+    return budget;
+}
 
 NativePath FileNameOfPath(const NativePath& path) { return path.AfterLastSeparator(); }
 
@@ -65,13 +88,17 @@ void OnChooseSaveDirClicked(WindowServices& window, ProcessState& state) {
 }
 
 bool ProcessBatchFile(WindowServices& window, const ProcessState& state, const Text& endpoint,
-                      const NativePathArray& files, int index) {
-    JsonDocument document = JsonDocument::Create();
+                      const NativePathArray& files, int index, MemoryBudget& budget) {
     const NativePath path = files.At(index);
+    // Workers whose files do not fit beside the others' wait here rather than fail.
+    MemoryBudget::Hold room = budget.Take(FileRoom(path));
+    JsonDocument document = JsonDocument::Create();
     const NativePath name = FileNameOfPath(path);
     // The service sees the name in code page 936; the saved file keeps the native one.
     const Bytes body = BuildUploadBody(Utf8ToAnsi(NativePathToUtf8(name)), window.ReadWholeFile(path));
-    ReadServiceResponse(UploadExchange(endpoint, body), document);
+    const Bytes answer = UploadExchange(endpoint, body);
+    room.Resize(2 * body.size() + AnswerRoom(answer.size()));
+    ReadServiceResponse(answer, document);
     const Text rewritten = document.GetText("str");
     document.Destroy();
 
@@ -90,6 +117,11 @@ bool ProcessBatchFile(WindowServices& window, const ProcessState& state, const T
 }
 
 void OnBatchProcessClicked(WindowServices& window, ProcessState& state, const Text& endpoint) {
+    OnBatchProcessClicked(window, state, endpoint, BatchMemoryBudget());
+}
+
+void OnBatchProcessClicked(WindowServices& window, ProcessState& state, const Text& endpoint,
+                           MemoryBudget& budget) {
     if (state.SaveDirectory().Empty()) {
         window.ShowMessage(texts::kSaveDirectoryEmpty);
         return;
@@ -101,11 +133,13 @@ void OnBatchProcessClicked(WindowServices& window, ProcessState& state, const Te
     auto pending = std::make_shared<PendingFiles>();
     const std::shared_ptr<BatchProgress> progress = BatchProgress::Start(window, state, count);
     // index 0: no file of its own, only the waiting ones.
-    const auto worker = [&window, &state, endpoint, files, pending, progress](int index) {
-        return [&window, &state, endpoint, files, pending, progress, index] {
-            if (index > 0) progress->FileDone(ProcessBatchFile(window, state, endpoint, *files, index));
+    const auto worker = [&window, &state, &budget, endpoint, files, pending, progress](int index) {
+        return [&window, &state, &budget, endpoint, files, pending, progress, index] {
+            if (index > 0) {
+                progress->FileDone(ProcessBatchFile(window, state, endpoint, *files, index, budget));
+            }
             for (int next = 0; pending->TakeOrLeave(next);) {
-                progress->FileDone(ProcessBatchFile(window, state, endpoint, *files, next));
+                progress->FileDone(ProcessBatchFile(window, state, endpoint, *files, next, budget));
             }
         };
     };

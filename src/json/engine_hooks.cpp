@@ -68,9 +68,37 @@ void EngineFatal(void*, const char* message) {
 
 }  // namespace
 
+namespace {
+
+// The thread's processor clock costs a system call, and a document makes several short calls
+// in a row. A thread uses no more processor time than passes on the wall clock, so the last
+// reading plus the wall time since is never below the clock itself: a deadline counted from it
+// gives the call at least its limit, and at most kCpuReadingAge more.
+constexpr auto kCpuReadingAge = std::chrono::milliseconds(1);
+
+struct CpuReading {
+    std::chrono::nanoseconds cpu{};
+    std::chrono::steady_clock::time_point wall{};
+    bool taken = false;
+};
+thread_local CpuReading t_cpuReading;
+
+std::chrono::nanoseconds ThreadCpuTimeAtMost(std::chrono::steady_clock::time_point now) {
+    CpuReading& reading = t_cpuReading;
+    if (!reading.taken || now - reading.wall > kCpuReadingAge) {
+        reading.cpu = ThreadCpuTime();
+        reading.wall = now;
+        reading.taken = true;
+    }
+    return reading.cpu + (now - reading.wall);
+}
+
+}  // namespace
+
 void EngineGuard::Arm(std::chrono::milliseconds limit) {
-    deadline = ThreadCpuTime() + limit;
-    earliestWallDeadline = std::chrono::steady_clock::now() + limit;
+    const auto now = std::chrono::steady_clock::now();
+    deadline = ThreadCpuTimeAtMost(now) + limit;
+    earliestWallDeadline = now + limit;
     deadlineSet = true;
     expired = false;
     stopReported = false;

@@ -1,6 +1,9 @@
 // Lifecycle, Parse and the read operations.
 #include "json/json_document.h"
 
+#include <algorithm>
+
+#include "json/answer_process.h"
 #include "json/document_expressions.h"
 #include "json/json_prelude.h"
 #include "text/text_ops.h"
@@ -44,11 +47,33 @@ bool JsonDocument::Parse(const Text& text) {
     }
     if (!engine) return false;
     engine->Eval(Declaration(DeclarationForm::kNull, variableName));
-    // Plain JSON is decoded without compiling it; anything else is evaluated as written.
-    if (engine->AssignPlainJson(variableName, text) == ScriptEngine::JsonAssignment::kNotPlainJson) {
-        engine->AddCode("var " + variableName + "=eval(" + text + ")");
+    // Plain JSON is decoded without compiling it; anything else is evaluated as written, in the
+    // answer helper, and only its value comes back.
+    bool notNull = false;
+    switch (engine->AssignPlainJson(variableName, text, &notNull)) {
+    case ScriptEngine::JsonAssignment::kAssigned:
+        return notNull;  // what reading the variable back would tell
+    case ScriptEngine::JsonAssignment::kNotPlainJson:
+        ParseApart(text);
+        break;
+    case ScriptEngine::JsonAssignment::kFailed:
+        break;
     }
     return engine->EvalBool(ReadExpression(ReadForm::kIsNotNullReversed, variableName));
+}
+
+void JsonDocument::ParseApart(const Text& text) {
+    // eval() of nothing is undefined, without any code to run.
+    const bool blank = std::all_of(text.begin(), text.end(),
+                                   [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
+    AnswerValue value;
+    if (blank) {
+        value.json = Utf8Text();
+    } else {
+        value = EvaluateAnswerApart(text, variableName, limits_);
+    }
+    if (value.failure != ScriptFailure::kNone) engine->RecordFailureElsewhere(value.failure, value.message);
+    engine->AssignJsonValue(variableName, value.json);
 }
 
 Text JsonDocument::ToJson() { return EvalText(ReadExpression(ReadForm::kJson, variableName)); }
@@ -64,6 +89,18 @@ Text JsonDocument::GetMemberJson(const Text& path) {
 Text JsonDocument::GetText(const Text& path, bool stringify) {
     if (stringify) return EvalText(ReadExpression(ReadForm::kJson, BracketJoin(path)));
     if (!engine) return Text();
+    // A plain member of an instance that holds only data reads the same every time, so one read
+    // gives what the type check and the read after it would give. Anything else, or a read that
+    // fails, takes the usual way.
+    if (engine->Reusable() && !path.empty() && path[0] != '[' &&
+        detail::EffectOf(DotJoin(path), {variableName}) == detail::Effect::kRead) {
+        Text text;
+        bool isNumber = false;
+        double number = 0;
+        if (engine->TryReadTextOrNumber(ReadExpression(ReadForm::kValue, DotJoin(path)), &text, &isNumber, &number)) {
+            return isNumber ? NumberToText(number) : text;
+        }
+    }
     // Non-finite numbers read as script writes them: "NaN", "Infinity", "-Infinity".
     if (TypeOf(path) == JsonType::kNumber) return NumberToText(GetNumber(path));
     return EvalText(ReadExpression(ReadForm::kValue, BracketJoin(path)));

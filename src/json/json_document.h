@@ -12,6 +12,14 @@
 // answers), so start them with pthread attributes or a thread class that sets the size.
 // The limits of ScriptLimits (time per call, memory per instance) hold for every engine a
 // document creates.
+//
+// Parse decodes plain JSON in the document's own instance, which runs no code. Any other text
+// is evaluated in the answer helper process (json/answer_process.h), and only its value comes
+// back, as JSON: what JSON cannot carry reads as JSON writes it (a non-finite number as null;
+// a function or undefined member absent; a value with no JSON text, such as a function, as
+// undefined), a getter is read once there, and a value that cannot be written as JSON (a
+// cycle, a getter that fails) fails the Parse. Globals and prototypes the text changes never
+// reach the document.
 #include <memory>
 
 #include "json/script_engine.h"
@@ -75,6 +83,7 @@ public:
     std::shared_ptr<ScriptEngine> engine;
 
 private:
+    void ParseApart(const Text& text);
     void Run(const Text& statements);
     Text EvalText(const Text& source);
     double EvalNumber(const Text& source);

@@ -19,6 +19,8 @@ struct ScriptEngine::Call {
     const std::vector<unsigned char>* bytecode = nullptr;  // or
     void* function = nullptr;  // compiled before, kept alive by its heap
     bool refused = false;
+    bool quiet = false;     // a failure is not counted (see TryReadTextOrNumber)
+    bool isNumber = false;  // kTextOrNumber: the value was a number
     double number = 0;
     bool boolean = false;
     std::size_t size = 0;
@@ -57,6 +59,14 @@ duk_ret_t RunProtected(duk_context* context, void* udata) {
     case KindType::kBool:
         call->refused = !detail::ToBoolResult(context, &call->boolean);
         break;
+    case KindType::kTextOrNumber:
+        if (duk_is_number(context, -1)) {
+            call->isNumber = true;
+            call->number = duk_get_number(context, -1);
+        } else {
+            call->refused = !detail::ToTextResult(context);
+        }
+        break;
     }
     return 1;
 }
@@ -66,29 +76,37 @@ struct JsonAssignCall {
     std::size_t nameSize = 0;
     const char* json = nullptr;
     std::size_t size = 0;
+    bool anyValue = false;  // a string too, and an empty text for undefined
     bool decodedString = false;
+    bool notNull = false;
 };
 
 duk_ret_t DecodeAndAssign(duk_context* context, void* udata) {
     auto* call = static_cast<JsonAssignCall*>(udata);
-    duk_push_lstring(context, call->json, call->size);
-    duk_json_decode(context, -1);
-    if (duk_is_string(context, -1)) {
+    if (call->anyValue && call->size == 0) {
+        duk_push_undefined(context);
+    } else {
+        duk_push_lstring(context, call->json, call->size);
+        duk_json_decode(context, -1);
+    }
+    if (!call->anyValue && duk_is_string(context, -1)) {
         // Evaluated as an expression, a string would be run again as script.
         call->decodedString = true;
         return 0;
     }
+    call->notNull = !duk_is_null_or_undefined(context, -1);
     duk_push_global_object(context);
     duk_insert(context, -2);
     duk_put_prop_lstring(context, -2, call->name, call->nameSize);
     return 0;
 }
 
-// Object and array answers are what the service sends; any other value is cheap to compile.
-bool LooksLikeJsonStructure(const Text& text) {
+// Text that may be plain JSON other than a string (a string is run again as script): anything
+// else goes to the answer helper, which costs a process.
+bool MayBePlainJson(const Text& text) {
     for (const char c : text) {
         if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
-        return c == '{' || c == '[';
+        return c == '{' || c == '[' || c == '-' || (c >= '0' && c <= '9') || c == 't' || c == 'f' || c == 'n';
     }
     return false;
 }
@@ -111,6 +129,16 @@ std::shared_ptr<ScriptEngine> ScriptEngine::Create(const ScriptLimits& limits) {
 std::size_t ScriptEngine::SharedIdleHeaps() { return detail::IdleHeapsOfEndedThreads(); }
 
 std::size_t ScriptEngine::PooledOnThisThread() { return detail::IdleHeapsOnThisThread(); }
+
+// A declaration that the next call declares anew (as Parse does after Create) sets a value no
+// one can read: it need not run.
+bool ScriptEngine::Superseded(const std::vector<Pending>& pending, std::size_t index) {
+    if (index + 1 >= pending.size() || pending[index].shared || pending[index + 1].shared) return false;
+    Text name;
+    Text nextName;
+    return detail::DeclaredName(pending[index].statements, &name) &&
+           detail::DeclaredName(pending[index + 1].statements, &nextName) && name == nextName;
+}
 
 bool ScriptEngine::Start() {
     if (started_) return context_ != nullptr;
@@ -143,8 +171,8 @@ bool ScriptEngine::Start() {
         context_ = heap_->context;
         heap_->guard.memoryLimit = limits_.memoryBytes;
         reusable_ = true;
-        for (const Pending& call : pending) {
-            if (!call.shared) RunDiscarded(call.statements, false);
+        for (std::size_t i = 0; i < pending.size(); ++i) {
+            if (!pending[i].shared && !Superseded(pending, i)) RunDiscarded(pending[i].statements, false);
         }
         return true;
     }
@@ -167,7 +195,9 @@ bool ScriptEngine::Start() {
     }
     heap.guard.memoryLimit = limits_.memoryBytes;
     reusable_ = shareable;
-    for (const Pending& call : pending) RunDiscarded(call.statements, call.shared);
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+        if (!Superseded(pending, i)) RunDiscarded(pending[i].statements, pending[i].shared);
+    }
     heap.memoryWhenNew = heap.guard.memoryInUse;
     return true;
 }
@@ -240,6 +270,11 @@ bool ScriptEngine::Run(Call& call, const Utf8Text& utf8) {
         heap.guard.Disarm();
         lastFailure_ = ScriptFailure::kNone;
         return true;
+    }
+    if (call.quiet) {
+        if (heap.guard.timeLimitHit || heap.guard.memoryLimitHit || heap.guard.stackLimitHit) reusable_ = false;
+        heap.guard.Disarm();
+        return false;
     }
     RecordFailure(status == DUK_EXEC_SUCCESS);
     // A call stopped by a limit may have left anything half done.
@@ -330,10 +365,41 @@ ScriptEngine::Result ScriptEngine::Evaluate(const Text& source, Kind kind) {
     return result;
 }
 
-ScriptEngine::JsonAssignment ScriptEngine::AssignPlainJson(const Text& name, const Text& json) {
-    if (!LooksLikeJsonStructure(json)) return JsonAssignment::kNotPlainJson;
+bool ScriptEngine::TryReadTextOrNumber(const Text& source, Text* text, bool* isNumber, double* number) {
+    if (!Start()) return false;
+    const Utf8Text utf8 = detail::ToEngineText(source);
+    Call call;
+    call.kind = Kind::kTextOrNumber;
+    call.quiet = true;
+    call.source = utf8.Raw().data();
+    call.size = utf8.Raw().size();
+    const bool ran = Run(call, utf8);
+    if (ran) {
+        *isNumber = call.isNumber;
+        *number = call.number;
+        text->clear();
+        if (!call.isNumber && duk_is_string(context_, -1)) {
+            duk_size_t size = 0;
+            const char* data = duk_get_lstring(context_, -1, &size);
+            *text = detail::FromEngineText(data, size);
+        }
+    }
+    duk_pop(context_);
+    return ran;
+}
+
+ScriptEngine::JsonAssignment ScriptEngine::AssignPlainJson(const Text& name, const Text& json, bool* notNull) {
+    if (!MayBePlainJson(json)) return JsonAssignment::kNotPlainJson;
+    return Decode(name, detail::ToEngineText(json), false, notNull);
+}
+
+bool ScriptEngine::AssignJsonValue(const Text& name, const Utf8Text& json) {
+    return Decode(name, json, true) == JsonAssignment::kAssigned;
+}
+
+ScriptEngine::JsonAssignment ScriptEngine::Decode(const Text& name, const Utf8Text& utf8, bool anyValue,
+                                                  bool* notNull) {
     if (!Start()) return JsonAssignment::kFailed;
-    const Utf8Text utf8 = detail::ToEngineText(json);
     const Utf8Text utf8Name = detail::ToEngineText(name);
     detail::Heap& heap = *heap_;
     // Data under a declared name is what a reused heap may hold; anything else is not.
@@ -343,6 +409,7 @@ ScriptEngine::JsonAssignment ScriptEngine::AssignPlainJson(const Text& name, con
     call.nameSize = utf8Name.Raw().size();
     call.json = utf8.Raw().data();
     call.size = utf8.Raw().size();
+    call.anyValue = anyValue;
     detail::ActiveGuardScope active(heap.guard);
     heap.guard.Arm(limits_.timePerCall);
     const duk_int_t status = duk_safe_call(context_, DecodeAndAssign, &call, 0, 1);
@@ -351,6 +418,7 @@ ScriptEngine::JsonAssignment ScriptEngine::AssignPlainJson(const Text& name, con
         heap.guard.Disarm();
         duk_pop(context_);
         if (status != DUK_EXEC_SUCCESS || call.decodedString) return JsonAssignment::kNotPlainJson;
+        if (notNull != nullptr) *notNull = call.notNull;
         lastFailure_ = ScriptFailure::kNone;
         return JsonAssignment::kAssigned;
     }
@@ -359,6 +427,74 @@ ScriptEngine::JsonAssignment ScriptEngine::AssignPlainJson(const Text& name, con
     RecordFailure(false);
     duk_pop(context_);
     return JsonAssignment::kFailed;
+}
+
+namespace {
+
+struct EncodeCall {
+    const char* name = nullptr;
+    std::size_t nameSize = 0;
+};
+
+duk_ret_t EncodeGlobalValue(duk_context* context, void* udata) {
+    auto* call = static_cast<EncodeCall*>(udata);
+    duk_push_global_object(context);
+    duk_get_prop_lstring(context, -1, call->name, call->nameSize);
+    if (!duk_is_undefined(context, -1)) duk_json_encode(context, -1);
+    return 1;
+}
+
+}  // namespace
+
+bool ScriptEngine::EncodeGlobal(const Text& name, Utf8Text* json) {
+    *json = Utf8Text();
+    if (!Start()) return false;
+    const Utf8Text utf8Name = detail::ToEngineText(name);
+    EncodeCall call{utf8Name.Raw().data(), utf8Name.Raw().size()};
+    detail::Heap& heap = *heap_;
+    // A getter or toJSON of the value runs here: it is the code's own, so the instance is used.
+    reusable_ = false;
+    detail::ActiveGuardScope active(heap.guard);
+    heap.guard.Arm(limits_.timePerCall);
+    const duk_int_t status = duk_safe_call(context_, EncodeGlobalValue, &call, 0, 1);
+    if (status != DUK_EXEC_SUCCESS) {
+        RecordFailure(false);
+        duk_pop(context_);
+        return false;
+    }
+    heap.guard.Disarm();
+    if (duk_is_string(context_, -1)) {
+        duk_size_t size = 0;
+        const char* data = duk_get_lstring(context_, -1, &size);
+        *json = Utf8Text(std::string(data, size));
+    }
+    duk_pop(context_);
+    lastFailure_ = ScriptFailure::kNone;
+    return true;
+}
+
+void ScriptEngine::RecordFailureElsewhere(ScriptFailure failure, const Utf8Text& message) {
+    lastFailure_ = failure;
+    lastErrorMessage_ = message;
+    switch (failure) {
+    case ScriptFailure::kNone:
+        break;
+    case ScriptFailure::kScriptError:
+        ++failureCounts_.scriptError;
+        break;
+    case ScriptFailure::kRefused:
+        ++failureCounts_.refused;
+        break;
+    case ScriptFailure::kTimeLimit:
+        ++failureCounts_.timeLimit;
+        break;
+    case ScriptFailure::kMemoryLimit:
+        ++failureCounts_.memoryLimit;
+        break;
+    case ScriptFailure::kStackLimit:
+        ++failureCounts_.stackLimit;
+        break;
+    }
 }
 
 std::size_t ScriptEngine::MemoryInUse() const { return heap_ ? heap_->guard.memoryInUse : 0; }

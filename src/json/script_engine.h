@@ -25,8 +25,8 @@
 // answer does, so an instance that provably holds nothing but its starting state and plain
 // data goes back to a small pool of its thread when it ends, and the next instance with the
 // same start takes it, its declared variables set anew. Provably: only shared code, the
-// declarations `var NAME={}` and `var NAME=null` of the names it started with, plain JSON
-// assigned by AssignPlainJson and reads by plain member paths (identifiers, dots and
+// declarations `var NAME={}` and `var NAME=null` of the names it started with, JSON
+// assigned by AssignPlainJson or AssignJsonValue and reads by plain member paths (identifiers, dots and
 // decimal indexes, checked as text) have run in it, and no call hit a limit. Anything else
 // marks the instance as used, and it is destroyed when it ends. Failure counts, the last
 // failure and the limits belong to the instance, never to the heap, so they start afresh.
@@ -111,11 +111,28 @@ public:
     double EvalNumber(const Text& source) { return Evaluate(source, Kind::kNumber).number; }
     bool EvalBool(const Text& source) { return Evaluate(source, Kind::kBool).boolean; }
 
+    // A read as EvalText makes it, except that a number comes back as itself (`*number`, with
+    // `*isNumber` set) for the caller to write. A call that fails counts nothing and gives
+    // false, so that the caller can take its usual way, which counts the failure as usual.
+    bool TryReadTextOrNumber(const Text& source, Text* text, bool* isNumber, double* number);
+
     // Sets the global variable `name` (which must already exist) to the value of `json`
     // when it is plain JSON text whose value is not a string, without compiling it as
-    // script; what evaluating the text as an expression gives is then the same.
+    // script; what evaluating the text as an expression gives is then the same. When it is
+    // assigned, `*notNull` (if given) tells whether the value is other than null.
     enum class JsonAssignment { kAssigned, kNotPlainJson, kFailed };
-    JsonAssignment AssignPlainJson(const Text& name, const Text& json);
+    JsonAssignment AssignPlainJson(const Text& name, const Text& json, bool* notNull = nullptr);
+
+    // Sets the global variable `name` to the value of the JSON text `json` (UTF-8, as
+    // EncodeGlobal writes it), a string included; an empty text stands for undefined.
+    bool AssignJsonValue(const Text& name, const Utf8Text& json);
+    // The value of the global variable `name` as JSON text (UTF-8), written by the engine's own
+    // encoder, never by the script's JSON object (which the code may have replaced); empty for
+    // a value JSON has no text for (undefined, a function). False when the encoding failed.
+    bool EncodeGlobal(const Text& name, Utf8Text* json);
+    // Counts a failure that happened where this instance could not see it (another process
+    // evaluating text for it), as if one of its own calls had failed so.
+    void RecordFailureElsewhere(ScriptFailure failure, const Utf8Text& message);
 
     // Whether this instance's heap will go back to its thread's pool when it ends (and, when the
     // thread ends, to the heaps shared with later threads).
@@ -134,7 +151,7 @@ public:
 
 private:
     ScriptEngine(const ScriptLimits& limits);
-    enum class Kind { kDiscarded, kText, kNumber, kBool };
+    enum class Kind { kDiscarded, kText, kNumber, kBool, kTextOrNumber };
     // The value of the kind asked for; the empty value of each kind when the call failed.
     struct Result {
         Text text;
@@ -148,6 +165,7 @@ private:
     void* CompiledOnce(const Utf8Text& utf8);
     void RunDiscarded(const Text& statements, bool shared);
     void RecordFailure(bool refused);
+    JsonAssignment Decode(const Text& name, const Utf8Text& json, bool anyValue, bool* notNull = nullptr);
 
     ScriptLimits limits_;
     std::unique_ptr<detail::Heap> heap_;  // pooled between instances
@@ -158,6 +176,7 @@ private:
         Text statements;
         bool shared;
     };
+    static bool Superseded(const std::vector<Pending>& pending, std::size_t index);
     std::vector<Pending> pending_;
     ScriptFailure lastFailure_ = ScriptFailure::kNone;
     ScriptFailureCounts failureCounts_;

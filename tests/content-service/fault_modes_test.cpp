@@ -67,6 +67,17 @@ TEST(FaultModes, EndlessScriptAnswersScriptThatNeverEnds) {
     EXPECT_EQ(AskWithFault({"--fault", "endless-script"}).body, "(function(){while(1){}})()");
 }
 
+TEST(FaultModes, ScriptWrapsTheAnswerInParentheses) {
+    const Reply reply = AskWithFault({"--fault", "script"});
+    ASSERT_TRUE(reply.complete);
+    EXPECT_EQ(reply.status, 200);
+    ASSERT_GE(reply.body.size(), 2u);
+    EXPECT_EQ(reply.body.front(), '(');
+    EXPECT_EQ(reply.body.back(), ')');
+    EXPECT_FALSE(ParseJson(reply.body).has_value());
+    EXPECT_EQ(JsonMember(reply.body.substr(1, reply.body.size() - 2), "str"), "由于 fine");
+}
+
 TEST(FaultModes, ReshapedAnswersTable) {
     struct Case { const char* mode; int status; bool json; bool hasStr; };
     constexpr Case kCases[] = {

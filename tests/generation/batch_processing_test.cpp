@@ -13,6 +13,7 @@
 #include "support/fake_window_services.h"
 #include "support/held_file.h"
 #include "support/flow_test_support.h"
+#include "support/test_threads.h"
 
 namespace seo {
 namespace {
@@ -94,6 +95,42 @@ TEST_F(BatchThreads, EveryFileIsUploadedByItsOwnWorkerAndSavedUnderItsName) {
     EXPECT_EQ(out.Read("b.txt"), "R:beta");
     EXPECT_EQ(out.Read("c.txt"), "R:gamma");
     EXPECT_EQ(window.dialogTitles, (std::vector<Text>{texts::kOpenFilesTitle, texts::kChooseFolderInstruction}));
+    EXPECT_TRUE(window.messages.empty());
+}
+
+// Workers wait for room in the budget instead of failing: with a budget that fits one answer
+// at a time, or a few, every file is still processed and saved right.
+TEST_F(BatchThreads, WorkersWaitForRoomAndEveryFileIsSaved) {
+    testing::Watchdog watchdog(300);
+    constexpr int kFiles = 12;
+    std::vector<std::string> names;
+    for (int i = 0; i < kFiles; ++i) {
+        names.push_back("f" + std::to_string(i) + ".txt");
+        in.Write(names.back(), std::string(static_cast<std::size_t>(i) * 1000, 'x') + std::to_string(i));
+    }
+    test::CaptureServer server(&EchoAnswer);
+    for (const std::size_t budgetBytes : {std::size_t{1}, std::size_t{3} << 20}) {
+        SCOPED_TRACE(budgetBytes);
+        MemoryBudget budget(budgetBytes);
+        std::vector<NativePath> paths;
+        for (const auto& name : names) paths.push_back(in.NativeFile(name));
+        window.fileDialogAnswers.push_back(paths);
+        window.folderDialogAnswers.push_back(NativePath(out.Path()));
+        OnImportFilesClicked(window, state);
+        OnChooseSaveDirClicked(window, state);
+        OnBatchProcessClicked(window, state, server.Url("/api.php"), budget);
+        window.WaitForThreads();
+        for (int i = 0; i < kFiles; ++i) {
+            EXPECT_EQ(out.Read(names[static_cast<std::size_t>(i)]),
+                      "R:" + std::string(static_cast<std::size_t>(i) * 1000, 'x') + std::to_string(i));
+        }
+        EXPECT_EQ(budget.Held(), 0u);
+        // Each file takes at least 1 MiB, so room for one never held two at once.
+        if (budgetBytes == 1) {
+            EXPECT_LT(budget.PeakHeld(), std::size_t{2} << 20);
+        }
+        EXPECT_GT(budget.PeakHeld(), 0u);
+    }
     EXPECT_TRUE(window.messages.empty());
 }
 

@@ -107,29 +107,76 @@ TEST(HostileAnswers, AreStoppedOnAThreadWithTheDocumentedStack) {
     testing::RunWithStack(kScriptThreadStackBytes, [] { CheckHostileAnswers(); });
 }
 
-TEST(HostileAnswers, ReadsThatRunHostileCodeAreStopped) {
+// A getter is run once, where the answer is evaluated, to take the value's data; one that
+// does not end fails the whole answer.
+TEST(HostileAnswers, GettersThatDoNotEndFailTheAnswer) {
     testing::Watchdog watchdog(300);
     JsonDocument document = JsonDocument::Create(TestLimits());
-    ASSERT_TRUE(document.Parse("{get str(){for(;;){}}, ck:'x'}"));
+    EXPECT_FALSE(document.Parse("{get str(){for(;;){}}, ck:'x'}"));
+    EXPECT_EQ(document.engine->FailureCounts().timeLimit, 1);
     EXPECT_EQ(document.GetText("str"), "");
-    EXPECT_EQ(document.engine->LastFailure(), ScriptFailure::kTimeLimit);
-    EXPECT_EQ(document.GetText("ck"), "x");
+    EXPECT_EQ(document.GetText("ck"), "");
+    EXPECT_EQ(document.ToJson(), "null");
+
+    // Benign script keeps the production limit: the helper's deadline is in wall-clock time.
+    JsonDocument benign = JsonDocument::Create();
+    ASSERT_TRUE(benign.Parse("{get str(){return 'a'+'b'}, ck:'x'}"));
+    EXPECT_EQ(benign.ToJson(), R"({"str":"ab","ck":"x"})");
 }
 
-TEST(HostileAnswers, RedefinitionsDoNotReachTheNextParse) {
-    JsonDocument document = JsonDocument::Create(TestLimits());
+// Built-ins that loop in native code never reach the engine's own checks; the answer helper
+// ends them all the same, within the call's limit and its grace.
+std::vector<HostileCase> NativeLoops() {
+    const Text search = "var a='a'.repeat(1e6),b='a'.repeat(5e5)+'b';";
+    return {
+        {"indexOf", "(function(){" + search + "return a.indexOf(b)})()", StoppedBy::kTime},
+        {"lastIndexOf", "(function(){" + search + "return a.lastIndexOf(b)})()", StoppedBy::kTime},
+        {"includes", "(function(){" + search + "return a.includes(b)})()", StoppedBy::kTime},
+        {"split", "(function(){" + search + "return a.split(b)})()", StoppedBy::kTime},
+        {"replace with a text pattern", "(function(){" + search + "return a.replace(b,'')})()", StoppedBy::kTime},
+        {"getter on str", "{get str(){" + search + "return a.indexOf(b)}, ck:'x'}", StoppedBy::kTime},
+        {"thrown object's toString",
+         "(function(){throw {toString:function(){" + search + "return ''+a.indexOf(b)}}})()",
+         StoppedBy::kTime},
+        {"sort of many equal strings", "'a,'.repeat(7e6).split(',').sort().length", StoppedBy::kTimeOrMemory},
+        {"allocation at the cap",
+         "(function(){var a=[];for(;;){try{a.push('x'.repeat(1e6)+a.length)}catch(e){a.shift()}}})()",
+         StoppedBy::kTimeOrMemory},
+    };
+}
+
+TEST(HostileAnswers, NativeLoopsEndAndReadAsAFailedParse) {
+    testing::Watchdog watchdog(300);
+    ScriptLimits limits = TestLimits();
+    limits.memoryBytes = ScriptLimits().memoryBytes;
+    for (const HostileCase& c : NativeLoops()) {
+        SCOPED_TRACE(c.name);
+        JsonDocument document = JsonDocument::Create(limits);
+        EXPECT_FALSE(document.Parse(c.answer));
+        ExpectStopped(*document.engine, c.stoppedBy);
+        EXPECT_EQ(document.GetText("str"), "");
+        EXPECT_EQ(document.GetText("ck"), "");
+        EXPECT_EQ(document.ToJson(), "null");
+    }
+}
+
+// An answer runs in the helper, so what it redefines reaches neither its own document nor
+// the next one; only its data comes back.
+TEST(HostileAnswers, RedefinitionsDoNotReachTheDocument) {
+    JsonDocument document = JsonDocument::Create();
     ASSERT_TRUE(document.Parse("(get__count=function(){return 99}, {\"a\":1})"));
-    EXPECT_EQ(document.Count(), 99);
+    EXPECT_EQ(document.Count(), 1);
     ASSERT_TRUE(document.Parse(R"({"a":1,"b":2})"));
     EXPECT_EQ(document.Count(), 2);
 
     ASSERT_TRUE(document.Parse("(JSON={stringify:function(){return 'evil'}}, {\"a\":1})"));
-    EXPECT_EQ(document.ToJson(), "evil");
+    EXPECT_EQ(document.ToJson(), R"({"a":1})");
     ASSERT_TRUE(document.Parse(R"({"a":1})"));
     EXPECT_EQ(document.ToJson(), R"({"a":1})");
 
     ASSERT_TRUE(document.Parse("(Object.prototype.str='evil', Object.prototype.extra=1, {})"));
-    EXPECT_EQ(document.GetText("str"), "evil");
+    EXPECT_EQ(document.GetText("str"), "");
+    EXPECT_EQ(document.ToJson(), "{}");
     ASSERT_TRUE(document.Parse("{}"));
     EXPECT_EQ(document.GetText("str"), "");
     EXPECT_EQ(document.Count(), 0);
@@ -145,7 +192,7 @@ TEST(HostileAnswers, TriesToReachOutsideFail) {
     };
     for (const char* answer : answers) {
         SCOPED_TRACE(answer);
-        JsonDocument document = JsonDocument::Create(TestLimits());
+        JsonDocument document = JsonDocument::Create();
         EXPECT_FALSE(document.Parse(answer));
         EXPECT_EQ(document.engine->LastFailure(), ScriptFailure::kNone);  // the last read succeeded
         EXPECT_GE(document.engine->FailureCounts().scriptError, 1);

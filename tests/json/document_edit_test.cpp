@@ -179,7 +179,8 @@ TEST(JsonDocumentSubDocuments, AreIndependentCopies) {
     EXPECT_NE(member.engine, source.engine);
     member.SetMember("c", "new");
     EXPECT_EQ(source.GetMemberJson("a.c"), "");
-    EXPECT_EQ(source.Count("a"), 2);
+    // The answer is script: only its data came back, so the function was never a member.
+    EXPECT_EQ(source.Count("a"), 1);
 
     JsonDocument element = source.GetElementDocument(0, "list");
     EXPECT_EQ(element.GetText("k"), "v");

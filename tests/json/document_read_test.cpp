@@ -58,10 +58,31 @@ TEST(JsonDocumentParse, NumberMembersReadThroughPercentG) {
 
 TEST(JsonDocumentParse, NonFiniteNumbersReadAsScriptWritesThem) {
     JsonDocument document = JsonDocument::Create();
-    ASSERT_TRUE(document.Parse("{nan:0/0, inf:1/0, ninf:-1/0}"));
+    document.SetMemberJson("nan", "0/0");
+    document.SetMemberJson("inf", "1/0");
+    document.SetMemberJson("ninf", "-1/0");
     EXPECT_EQ(document.GetText("nan"), "NaN");
     EXPECT_EQ(document.GetText("inf"), "Infinity");
     EXPECT_EQ(document.GetText("ninf"), "-Infinity");
+}
+
+// A script answer comes back as JSON text: what JSON cannot carry reads as JSON writes it
+// (non-finite numbers as null) or is absent (functions, undefined members); a value with no
+// JSON text at all (a function) reads as undefined.
+TEST(JsonDocumentParse, ScriptAnswersComeBackAsTheirData) {
+    JsonDocument document = JsonDocument::Create();
+    ASSERT_TRUE(document.Parse("{nan:0/0, inf:1/0, f:function(){return 1}, u:undefined, s:'x'+1}"));
+    EXPECT_EQ(document.ToJson(), R"({"nan":null,"inf":null,"s":"x1"})");
+    EXPECT_EQ(document.TypeOf("nan"), JsonType::kNull);
+    EXPECT_EQ(document.TypeOf("f"), JsonType::kNull);
+    EXPECT_FALSE(document.Parse("(function(){})"));
+    EXPECT_EQ(document.ToJson(), "");
+    // A string is evaluated once more, as the text it holds; what that gives comes back.
+    EXPECT_TRUE(document.Parse("'[1,2+3]'"));
+    EXPECT_EQ(document.ToJson(), "[1,5]");
+    // Text crosses as UTF-8, whatever its code page.
+    EXPECT_TRUE(document.Parse("{s:'\\u4e2d' + '\xD6\xD0'}"));
+    EXPECT_EQ(document.GetText("s"), "\xD6\xD0\xD6\xD0");
 }
 
 // Texts that do not give a usable value: Parse is false and the value is null, or
@@ -149,7 +170,9 @@ TEST(JsonDocumentParse, TypeOfEachKind) {
 TEST(JsonDocumentParse, ParsingAgainClearsTheFirstValueAndItsGlobals) {
     JsonDocument document = JsonDocument::Create();
     ASSERT_TRUE(document.Parse("(leaked=5, {\"a\":1})"));
-    ASSERT_EQ(document.engine->EvalText("typeof leaked"), "number");
+    // The answer ran in the helper: its globals never reach the document at all.
+    EXPECT_EQ(document.engine->EvalText("typeof leaked"), "undefined");
+    EXPECT_EQ(document.GetText("a"), "1");
     EXPECT_TRUE(document.Parse(R"({"b":2})"));
     EXPECT_EQ(document.GetText("a"), "");
     EXPECT_EQ(document.GetText("b"), "2");

@@ -146,11 +146,13 @@ struct UseCase {
 
 const std::vector<UseCase> kUses = {
     {"plain answer and plain reads", [](JsonDocument& d) { d.Parse(kAnswer), PlainReads(d); }, true},
-    {"answer that is not JSON", [](JsonDocument& d) { d.Parse("<html>"); }, false},
-    {"answer that is script", [](JsonDocument& d) { d.Parse("{str:'a'}"); }, false},
+    // Answers that are not plain JSON run in the answer helper: the document's own instance
+    // only ever holds the value that came back, as data.
+    {"answer that is not JSON", [](JsonDocument& d) { d.Parse("<html>"); }, true},
+    {"answer that is script", [](JsonDocument& d) { d.Parse("{str:'a'}"); }, true},
     {"answer that changes the prototypes",
-     [](JsonDocument& d) { d.Parse("(function(){Object.prototype.leaked=1;JSON={};return {}})()"); }, false},
-    {"answer stopped by the time limit", [](JsonDocument& d) { d.Parse("(function(){for(;;){}})()"); }, false},
+     [](JsonDocument& d) { d.Parse("(function(){Object.prototype.leaked=1;JSON={};return {}})()"); }, true},
+    {"answer stopped by the time limit", [](JsonDocument& d) { d.Parse("(function(){for(;;){}})()"); }, true},
     {"plain JSON stopped by the memory cap", [](JsonDocument& d) { d.Parse("[\"" + Text(8 << 20, 'x') + "\"]"); },
      false},
     {"read by a path that is script", [](JsonDocument& d) { d.Parse(kAnswer), d.GetText("str;leaked=1"); }, false},

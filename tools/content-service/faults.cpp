@@ -20,7 +20,7 @@ constexpr NamedMode kModes[] = {
     {"endless-script", FaultMode::EndlessScript},
     {"empty", FaultMode::Empty},       {"nul-byte", FaultMode::NulByte},
     {"no-str", FaultMode::NoStr},      {"error-status", FaultMode::ErrorStatus},
-    {"hang", FaultMode::Hang},
+    {"hang", FaultMode::Hang},         {"script", FaultMode::Script},
 };
 
 constexpr std::string_view kJson = "application/json; charset=utf-8";
@@ -134,6 +134,9 @@ void SendAnswer(const Answer& answer, FaultMode mode, std::size_t hugeBytes, Sto
         case FaultMode::ErrorStatus:
             res.status = 500;
             res.set_content(answer.body, answer.contentType.c_str());
+            return;
+        case FaultMode::Script:
+            res.set_content("(" + answer.body + ")", answer.contentType.c_str());
             return;
         case FaultMode::Hang:
             stop.WaitUntilRequested();

@@ -24,6 +24,7 @@ enum class FaultMode {
     NoStr,          // JSON without the `str` member
     ErrorStatus,    // the answer's JSON under status 500
     Hang,           // no answer until the service stops
+    Script,         // the answer as a script expression (in parentheses): the same value
 };
 
 std::optional<FaultMode> ParseFaultMode(std::string_view name);

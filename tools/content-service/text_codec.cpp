@@ -82,9 +82,11 @@ std::optional<std::string> Convert(const char* from, std::string_view bytes, boo
         char* dst = buffer;
         std::size_t dstLeft = sizeof buffer;
         const std::size_t rc = iconv(cd, &in, &inLeft, &dst, &dstLeft);
+        // Read before the output grows: an allocation may change errno even when it succeeds,
+        // and a full buffer would then read as a refused byte.
+        const int error = rc == static_cast<std::size_t>(-1) ? errno : 0;
         out.append(buffer, static_cast<std::size_t>(dst - buffer));
-        if (rc != static_cast<std::size_t>(-1)) continue;
-        if (errno == E2BIG) continue;
+        if (error == 0 || error == E2BIG) continue;
         if (!lenient) {
             ok = false;
             break;

@@ -1,0 +1,34 @@
+#pragma once
+// Starting the answer helper and talking to it: the one part of evaluating an answer apart that
+// each platform does its own way. The platform's file starts the helper, waits for its start
+// byte, puts it under its limits (processor time, address space, no files written, no new
+// processes, no network where the system allows it) before it sees a byte of the answer, sends
+// the answer, reads the reply, and ends it for certain at the deadline.
+#include <chrono>
+#include <cstddef>
+#include <string>
+
+#include "json/script_engine.h"
+#include "text/types.h"
+
+namespace seo {
+
+struct HelperRun {
+    enum class End {
+        kExited,         // the helper closed its end and exited; `exitCode` says how
+        kNotStarted,     // no channel, or the helper could not be started
+        kDeadline,       // ended at the deadline
+        kReplyTooLarge,  // ended when its reply passed the limit
+        kCpuLimit,       // ended by the kernel for its processor time
+        kAbnormal,       // ended by anything else
+    };
+    End end = End::kNotStarted;
+    int exitCode = 0;
+    std::string reply;
+};
+
+// Runs one helper for one answer; returns only once the helper has ended.
+HelperRun RunAnswerHelper(const Text& answer, const Text& variableName, const ScriptLimits& limits,
+                          std::chrono::steady_clock::time_point deadline, std::size_t replyLimit);
+
+}  // namespace seo
