@@ -30,6 +30,7 @@ Section
   SetRegView 64
   SetOutPath "$INSTDIR"
   File "${STAGE}/seo-rewriter.exe"
+  File "${STAGE}/seo-answer-eval.exe"
   File "${STAGE}/README.txt"
   WriteUninstaller "$INSTDIR\uninstall.exe"
   CreateShortCut "$SMPROGRAMS\原创内容生成.lnk" "$INSTDIR\seo-rewriter.exe" "" "$INSTDIR\seo-rewriter.exe" 0
@@ -47,6 +48,7 @@ Section "Uninstall"
   SetRegView 64
   Delete "$SMPROGRAMS\原创内容生成.lnk"
   Delete "$INSTDIR\seo-rewriter.exe"
+  Delete "$INSTDIR\seo-answer-eval.exe"
   Delete "$INSTDIR\README.txt"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
