@@ -160,31 +160,31 @@ void EndHelper(HANDLE job, HANDLE process) {
 // returns.
 class Watchdog {
 public:
-    Watchdog(HANDLE job, HANDLE process, Clock::time_point deadline)
-        : stop_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+    Watchdog(HANDLE stop, HANDLE job, HANDLE process, Clock::time_point deadline)
+        : stop_(stop),
           caller_(::OpenThread(THREAD_TERMINATE, FALSE, ::GetCurrentThreadId())),
           thread_([this, job, process, deadline] {
               const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
               const DWORD wait = static_cast<DWORD>(std::clamp<long long>(left, 0, INFINITE - 1));
-              if (::WaitForSingleObject(stop_.get(), wait) != WAIT_TIMEOUT) return;
+              if (::WaitForSingleObject(stop_, wait) != WAIT_TIMEOUT) return;
               fired_ = true;
               EndHelper(job, process);
               do {
                   if (caller_) ::CancelSynchronousIo(caller_.get());
-              } while (::WaitForSingleObject(stop_.get(), 50) == WAIT_TIMEOUT);
+              } while (::WaitForSingleObject(stop_, 50) == WAIT_TIMEOUT);
           }) {}
     ~Watchdog() { Stop(); }
     Watchdog(const Watchdog&) = delete;
     Watchdog& operator=(const Watchdog&) = delete;
     void Stop() {
         if (!thread_.joinable()) return;
-        ::SetEvent(stop_.get());
+        ::SetEvent(stop_);
         thread_.join();
     }
     bool Fired() const { return fired_; }
 
 private:
-    Handle stop_;
+    const HANDLE stop_;
     Handle caller_;
     std::atomic<bool> fired_{false};
     std::thread thread_;
@@ -250,7 +250,9 @@ HelperRun RunAnswerHelper(const Text& answer, const Text& variableName, const Sc
     ::SetHandleInformation(fromHelper.get(), HANDLE_FLAG_INHERIT, 0);
     Handle job(::CreateJobObjectW(nullptr, nullptr));
     Handle port(::CreateIoCompletionPort(INVALID_HANDLE_VALUE, nullptr, 0, 1));
-    if (!job || !port) return run;
+    // Without its event the watchdog could not wait, so no helper starts without one.
+    Handle stop(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    if (!job || !port || !stop) return run;
     PROCESS_INFORMATION started{};
     const bool spawned = Spawn(helperInput.get(), helperOutput.get(), job.get(), port.get(), limits, variableName,
                                answer.size(), &started);
@@ -264,7 +266,7 @@ HelperRun RunAnswerHelper(const Text& answer, const Text& variableName, const Sc
     DWORD exitCode = 0;
     bool deadlineReached = false;
     {
-        Watchdog watchdog(job.get(), process.get(), deadline);
+        Watchdog watchdog(stop.get(), job.get(), process.get(), deadline);
         exchange = Talk(&toHelper, fromHelper.get(), answer, replyLimit, &run.reply);
         if (exchange != Exchange::kDone) EndHelper(job.get(), process.get());
         ::WaitForSingleObject(process.get(), INFINITE);
