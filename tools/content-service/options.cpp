@@ -18,11 +18,23 @@ bool ParseNumber(std::string_view text, Number minimum, Number maximum, Number& 
 }  // namespace
 
 std::string Usage() {
+#ifdef _WIN32
+    // OpenSSL, which the TLS port is made with, has no Windows build here.
+    const std::string tls =
+        "  --tls-port N       accepted and ignored: the Windows build serves no TLS port\n";
+    const std::string ready = "Prints \"listening on 127.0.0.1:<port>\" once ready;\n"
+                              "Ctrl+C, Ctrl+Break or closing its console stops it.\n";
+#else
+    const std::string tls =
+        "  --tls-port N       port of the same site over TLS, with a certificate made at start\n"
+        "                     (default: the port after --port; 0 picks a free one)\n";
+    const std::string ready = "Prints \"listening on 127.0.0.1:<port>, TLS on 127.0.0.1:<tls port>\" once ready;\n"
+                              "SIGTERM or SIGINT stops it.\n";
+#endif
     return "usage: content-service [options]\n"
            "Plays the rewriting service on 127.0.0.1 for the demo and the tests.\n"
-           "  --port N           port to listen on (default 8790; 0 picks a free one)\n"
-           "  --tls-port N       port of the same site over TLS, with a certificate made at start\n"
-           "                     (default: the port after --port; 0 picks a free one)\n"
+           "  --port N           port to listen on (default 8790; 0 picks a free one)\n" +
+           tls +
            "  --delay-ms N       wait N ms before each answer of /api.php\n"
            "  --fault MODE       answer /api.php broken: " + FaultModeNames() + "\n"
            "  --fault-every N    only every N-th request of /api.php gets the fault (default 1)\n"
@@ -30,9 +42,8 @@ std::string Usage() {
            "  --request-log FILE append one JSON line per request received\n"
            "  --threads N        most worker threads, one per open connection (default 2048)\n"
            "  --backlog N        listen backlog (default 4096)\n"
-           "  --help             this text\n"
-           "Prints \"listening on 127.0.0.1:<port>, TLS on 127.0.0.1:<tls port>\" once ready;\n"
-           "SIGTERM or SIGINT stops it.\n";
+           "  --help             this text\n" +
+           ready;
 }
 
 ParsedOptions ParseOptions(int argc, const char* const* argv) {

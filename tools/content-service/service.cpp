@@ -5,11 +5,13 @@
 #include "growing_pool.h"
 #include "json_text.h"
 #include "pages.h"
-#include "self_signed_certificate.h"
 
-#include <netinet/in.h>
-#include <netinet/tcp.h>
+#ifdef CPPHTTPLIB_OPENSSL_SUPPORT
+#include "self_signed_certificate.h"
+#endif
+#ifndef _WIN32
 #include <sys/socket.h>
+#endif
 
 #include <exception>
 #include <string_view>
@@ -53,6 +55,12 @@ void Json(httplib::Response& res, int status, std::string_view code, std::string
     res.set_content(ErrorAnswer(code, message), "application/json; charset=utf-8");
 }
 
+// Not the library's default SO_REUSEPORT, which would let a second service share the port.
+void ReuseAddress(::socket_t socket) {
+    const int yes = 1;
+    setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&yes), sizeof yes);
+}
+
 }  // namespace
 
 ContentService::ContentService(ServiceOptions options) : options_(std::move(options)) {
@@ -60,9 +68,8 @@ ContentService::ContentService(ServiceOptions options) : options_(std::move(opti
     server_.new_task_queue = [threads] { return new GrowingPool(threads); };
     server_.set_tcp_nodelay(true);
     server_.set_payload_max_length(std::size_t{256} << 20);
-    server_.set_socket_options([this](int socket) {
-        const int yes = 1;
-        setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    server_.set_socket_options([this](::socket_t socket) {
+        ReuseAddress(socket);
         listeningSocket_ = socket;
     });
     Route(server_);
@@ -135,7 +142,7 @@ int ContentService::Bind(std::string& error) {
     } else if (!server_.bind_to_port("127.0.0.1", port)) {
         port = -1;
     }
-    if (port <= 0 || listeningSocket_ < 0) {
+    if (port <= 0 || listeningSocket_ == INVALID_SOCKET) {
         error = "cannot listen on 127.0.0.1:" + std::to_string(options_.port);
         return -1;
     }
@@ -148,6 +155,8 @@ int ContentService::Bind(std::string& error) {
     return port;
 }
 
+#ifdef CPPHTTPLIB_OPENSSL_SUPPORT
+
 int ContentService::BindTls(int plainPort, std::string& error) {
     const Credentials credentials = MakeSelfSignedCredentials(error);
     if (!credentials.certificate) return -1;
@@ -157,11 +166,7 @@ int ContentService::BindTls(int plainPort, std::string& error) {
         error = "cannot set up TLS";
         return -1;
     }
-    // Not the library's default SO_REUSEPORT, which would let a second service share the port.
-    tlsServer_->set_socket_options([](int socket) {
-        const int yes = 1;
-        setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    });
+    tlsServer_->set_socket_options(ReuseAddress);
     Route(*tlsServer_);
     int port = options_.tlsPort;
     if (port < 0) port = options_.port == 0 || plainPort >= 65535 ? 0 : plainPort + 1;
@@ -178,6 +183,10 @@ int ContentService::BindTls(int plainPort, std::string& error) {
     tlsPort_ = port;
     return port;
 }
+#else
+// The library's TLS needs OpenSSL, which this platform's build has none of: plain port only.
+int ContentService::BindTls(int, std::string&) { return 1; }
+#endif
 
 bool ContentService::Serve() {
     std::atomic<bool> plainEnded{false};
@@ -189,7 +198,7 @@ bool ContentService::Serve() {
         stop_.Request();  // a listener that ends by itself ends the service
     });
     std::thread tls([this, &tlsEnded] {
-        tlsServer_->listen_after_bind();
+        if (tlsServer_) tlsServer_->listen_after_bind();
         tlsEnded = true;
     });
     stop_.WaitUntilRequested();
@@ -200,7 +209,7 @@ bool ContentService::Serve() {
         server.stop();
     };
     stop(server_, plainEnded);
-    stop(*tlsServer_, tlsEnded);
+    if (tlsServer_) stop(*tlsServer_, tlsEnded);
     plain.join();
     tls.join();
     return served;

@@ -18,10 +18,10 @@ class ContentService {
 public:
     explicit ContentService(ServiceOptions options);
 
-    // Opens the request log and binds 127.0.0.1 twice, plain and TLS; the plain port bound,
-    // or -1 and `error`.
+    // Opens the request log and binds 127.0.0.1 twice, plain and TLS (plain only in a build
+    // without TLS); the plain port bound, or -1 and `error`.
     int Bind(std::string& error);
-    // After Bind: the TLS port bound.
+    // After Bind: the TLS port bound, or -1 on a build without TLS.
     int TlsPort() const { return tlsPort_; }
 
     // Serves both ports until Stop().
@@ -37,13 +37,18 @@ private:
 
     ServiceOptions options_;
     httplib::Server server_;
-    // The same site over TLS, for addresses that must be https (the forum page).
+    // The same site over TLS, for addresses that must be https (the forum page); none where
+    // the library is built without TLS.
+#ifdef CPPHTTPLIB_OPENSSL_SUPPORT
     std::unique_ptr<httplib::SSLServer> tlsServer_;
+#else
+    std::unique_ptr<httplib::Server> tlsServer_;
+#endif
     int tlsPort_ = -1;
     RequestLog log_;
     StopSignal stop_;
     std::atomic<std::size_t> apiRequests_{0};
-    int listeningSocket_ = -1;
+    ::socket_t listeningSocket_ = INVALID_SOCKET;
 };
 
 }  // namespace seo::service

@@ -1,9 +1,6 @@
 #include "text_codec.h"
 
-#include <iconv.h>
-#include <openssl/evp.h>
-
-#include <cerrno>
+#include <algorithm>
 #include <cstdint>
 
 namespace seo::service {
@@ -69,54 +66,6 @@ std::string EncodeUtf8(std::u32string_view text) {
 
 namespace {
 
-// Converts with iconv, replacing each sequence the source code page rejects by "?".
-std::optional<std::string> Convert(const char* from, std::string_view bytes, bool lenient) {
-    iconv_t cd = iconv_open("UTF-8", from);
-    if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
-    std::string out;
-    char buffer[4096];
-    char* in = const_cast<char*>(bytes.data());
-    std::size_t inLeft = bytes.size();
-    bool ok = true;
-    while (inLeft > 0) {
-        char* dst = buffer;
-        std::size_t dstLeft = sizeof buffer;
-        const std::size_t rc = iconv(cd, &in, &inLeft, &dst, &dstLeft);
-        // Read before the output grows: an allocation may change errno even when it succeeds,
-        // and a full buffer would then read as a refused byte.
-        const int error = rc == static_cast<std::size_t>(-1) ? errno : 0;
-        out.append(buffer, static_cast<std::size_t>(dst - buffer));
-        if (error == 0 || error == E2BIG) continue;
-        if (!lenient) {
-            ok = false;
-            break;
-        }
-        out.push_back('?');
-        ++in;
-        --inLeft;
-    }
-    iconv_close(cd);
-    if (!ok) return std::nullopt;
-    return out;
-}
-
-}  // namespace
-
-std::string Cp936ToUtf8(std::string_view bytes) {
-    auto converted = Convert("CP936", bytes, true);
-    if (!converted) converted = Convert("GBK", bytes, true);
-    return converted.value_or(std::string());
-}
-
-std::optional<std::string> Utf16ToUtf8(std::string_view bytesWithMark) {
-    auto converted = Convert("UTF-16", bytesWithMark, false);
-    if (!converted) return std::nullopt;
-    // iconv drops the mark on its way through; a second one would be text.
-    return converted;
-}
-
-namespace {
-
 int Base64Value(char c) {
     if (c >= 'A' && c <= 'Z') return c - 'A';
     if (c >= 'a' && c <= 'z') return c - 'a' + 26;
@@ -136,35 +85,35 @@ std::optional<std::string> DecodeBase64(std::string_view text) {
         if (Base64Value(text[i]) < 0) return std::nullopt;
     }
     if (text.empty()) return std::string();
-    // EVP_DecodeBlock would also skip blanks and count padding as zero bytes;
-    // the checks above leave it only well-formed input.
-    std::string out(text.size() / 4 * 3, '\0');
-    const int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                  reinterpret_cast<const unsigned char*>(text.data()),
-                                  static_cast<int>(text.size()));
-    if (n < 0) return std::nullopt;
-    out.resize(static_cast<std::size_t>(n) - padding);
+    std::string out;
+    out.reserve(text.size() / 4 * 3);
+    for (std::size_t i = 0; i < text.size(); i += 4) {
+        std::uint32_t group = 0;
+        for (std::size_t k = 0; k < 4; ++k) {
+            const int value = Base64Value(text[i + k]);
+            group = group << 6 | static_cast<std::uint32_t>(value < 0 ? 0 : value);
+        }
+        out.push_back(static_cast<char>(group >> 16));
+        out.push_back(static_cast<char>(group >> 8 & 0xFF));
+        out.push_back(static_cast<char>(group & 0xFF));
+    }
+    out.resize(out.size() - padding);
     return out;
 }
 
 std::string EncodeBase64(std::string_view bytes) {
-    std::string out((bytes.size() + 2) / 3 * 4 + 1, '\0');
-    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                  reinterpret_cast<const unsigned char*>(bytes.data()),
-                                  static_cast<int>(bytes.size()));
-    out.resize(static_cast<std::size_t>(n));
-    return out;
-}
-
-std::string Md5Hex(std::string_view bytes) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr) != 1) return {};
-    static constexpr char kHex[] = "0123456789abcdef";
+    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string out;
-    for (unsigned int i = 0; i < length; ++i) {
-        out.push_back(kHex[digest[i] >> 4]);
-        out.push_back(kHex[digest[i] & 15]);
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        const std::size_t count = std::min<std::size_t>(3, bytes.size() - i);
+        std::uint32_t group = 0;
+        for (std::size_t k = 0; k < 3; ++k) {
+            group = group << 8 | (k < count ? static_cast<unsigned char>(bytes[i + k]) : 0u);
+        }
+        for (std::size_t k = 0; k < 4; ++k) {
+            out.push_back(k <= count ? kAlphabet[group >> (18 - 6 * k) & 63] : '=');
+        }
     }
     return out;
 }
