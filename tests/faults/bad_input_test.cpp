@@ -1,7 +1,9 @@
 // Bad input from the user: odd articles, an overflowing pass count, odd file names, and files
 // and folders that change under a batch.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <condition_variable>
 #include <filesystem>
@@ -85,14 +87,15 @@ TEST(BadPassCounts, WrapAsA32BitIntegerWithoutUndefinedBehaviour) {
 
 TEST(BadFileNames, EachIsUploadedUnderItsNameAndSavedUnderTheSameName) {
     const std::string longName = std::string(251, 'n') + ".txt";  // 255 bytes, the longest a name can be
-    const faults::Files files = {
-        {"with \"quotes\".txt", "q"},
+    faults::Files files = {
         {"with spaces .txt", "s"},
-        {"with\rcarriage return.txt", "r"},
-        {"with\nline feed.txt", "l"},
         {"中文名字.txt", "c"},
         {longName, "long"},
     };
+#ifndef _WIN32
+    // Characters Windows keeps out of file names.
+    files.insert({{"with \"quotes\".txt", "q"}, {"with\rcarriage return.txt", "r"}, {"with\nline feed.txt", "l"}});
+#endif
     test::CaptureServer server(kAnswer);
     const faults::BatchOutcome outcome = faults::RunBatch(ServiceEndpointFor(server.Address()), files);
     EXPECT_EQ(outcome.messages, 0u);
@@ -166,7 +169,11 @@ TEST(BatchUnderChange, AFolderThatVanishesMidBatchIsNotRecreated) {
 }
 
 TEST(BatchUnderChange, AReadOnlyFolderGetsNoFilesAndNoMessage) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a folder's read-only attribute does not keep files out of it on Windows";
+#else
     if (::geteuid() == 0) GTEST_SKIP() << "file permissions do not bind the super-user";
+#endif
     TemporaryFolder in, out;
     std::vector<NativePath> paths;
     for (const auto& [name, bytes] : faults::ThreeFiles()) {

@@ -1,8 +1,5 @@
 #include "fault_support.h"
 
-#include <malloc.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -63,19 +60,6 @@ Files ThreeFiles() {
     };
 }
 
-std::size_t ResidentBytes() {
-    ::malloc_trim(0);
-    std::ifstream statm("/proc/self/statm");
-    std::size_t size = 0, resident = 0;
-    statm >> size >> resident;
-    return resident * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-}
-
-std::size_t AllocatedBytes() {
-    const struct mallinfo2 info = ::mallinfo2();
-    return info.uordblks + info.hblkhd;
-}
-
 int CountEntries(const char* folder) {
     int count = 0;
     std::error_code error;
@@ -85,10 +69,6 @@ int CountEntries(const char* folder) {
     }
     return count;
 }
-
-int OpenDescriptors() { return CountEntries("/proc/self/fd"); }
-
-int ThreadCount() { return CountEntries("/proc/self/task"); }
 
 bool UnderSanitizer() {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)

@@ -44,9 +44,9 @@ std::size_t ResidentBytes();
 // Bytes the allocator has handed out and not yet got back, over all its arenas. Unlike resident
 // memory it does not move with what the allocator keeps cached or with pages the system reclaims.
 std::size_t AllocatedBytes();
-// Entries of a folder, such as one of /proc/self.
+// Entries of a folder.
 int CountEntries(const char* folder);
-// Open descriptors of this process.
+// Open descriptors of this process (on Windows its handles, which the process opens as well).
 int OpenDescriptors();
 // Threads of this process, the main one included.
 int ThreadCount();
