@@ -3,6 +3,7 @@
 #include "raw_http.h"
 #include "support/service_process.h"
 
+#ifndef _WIN32
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -10,6 +11,7 @@
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -114,6 +116,8 @@ TEST(FaultModes, FaultEveryHitsOnlyEveryNthRequest) {
     }
 }
 
+#ifndef _WIN32
+// The clean exit is the answer to a stop signal; the Windows tests can only end the service.
 TEST(FaultModes, HangSendsNothingUntilTheServiceStops) {
     ServiceProcess service({"--fault", "hang"});
     ASSERT_GT(service.Port(), 0);
@@ -136,6 +140,7 @@ TEST(FaultModes, HangSendsNothingUntilTheServiceStops) {
     }
     close(fd);
 }
+#endif
 
 }  // namespace
 }  // namespace seo::service_test

@@ -1,9 +1,8 @@
 // The site's pages and the request log.
 #include "json_reader.h"
 #include "raw_http.h"
+#include "support/flow_test_support.h"
 #include "support/service_process.h"
-
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -48,14 +47,7 @@ TEST(Pages, PostToAnotherPathIsAJsonNotFound) {
 
 class RequestLogFile : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/content-service-log-XXXXXX";
-        const int fd = mkstemp(pattern);
-        ASSERT_GE(fd, 0);
-        close(fd);
-        path_ = pattern;
-    }
-    void TearDown() override { std::remove(path_.c_str()); }
+    void SetUp() override { path_ = folder_.File("requests.log"); }
 
     std::vector<JsonValue> Lines() {
         std::ifstream in(path_);
@@ -76,6 +68,7 @@ protected:
         return {};
     }
 
+    seo::testing::TemporaryFolder folder_;
     std::string path_;
 };
 

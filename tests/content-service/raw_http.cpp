@@ -1,13 +1,7 @@
 #include "raw_http.h"
 
 #include "json_reader.h"
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <openssl/evp.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include "support/test_socket.h"
 
 #include <algorithm>
 #include <cctype>
@@ -83,31 +77,24 @@ Reply ParseReply(std::string_view raw) {
 }
 
 Reply Exchange(int port, std::string_view request) {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return {};
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    namespace net = seo::test::net;
+    const net::Socket socket = net::ConnectToLoopback(port);
+    if (socket == net::kNoSocket) return {};
     std::string raw;
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-        std::size_t sent = 0;
-        while (sent < request.size()) {
-            const ssize_t n = send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
-            if (n <= 0) break;
-            sent += static_cast<std::size_t>(n);
-        }
-        char buffer[65536];
-        // A loose watchdog: a reply that stalls for a minute counts as lost.
-        for (;;) {
-            pollfd p{fd, POLLIN, 0};
-            if (poll(&p, 1, 60000) <= 0) break;
-            const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
-            if (n <= 0) break;
-            raw.append(buffer, static_cast<std::size_t>(n));
-        }
+    std::size_t sent = 0;
+    while (sent < request.size()) {
+        const long n = net::Send(socket, request.data() + sent, request.size() - sent);
+        if (n <= 0) break;
+        sent += static_cast<std::size_t>(n);
     }
-    close(fd);
+    char buffer[65536];
+    // A loose watchdog: a reply that stalls for a minute counts as lost.
+    while (net::WaitReadable(socket, 60000)) {
+        const long n = net::Receive(socket, buffer, sizeof buffer);
+        if (n <= 0) break;
+        raw.append(buffer, static_cast<std::size_t>(n));
+    }
+    net::Close(socket);
     return ParseReply(raw);
 }
 
@@ -156,28 +143,11 @@ std::string GetRequest(std::string_view target) {
     return "GET " + std::string(target) + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
 }
 
-std::string Base64(std::string_view bytes) {
-    std::string out((bytes.size() + 2) / 3 * 4 + 1, '\0');
-    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                  reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
-    out.resize(static_cast<std::size_t>(n));
-    return out;
-}
-
 std::string SignatureOf(std::string_view payload) {
     // kev占 hollow样本 in code page 936
     std::string data("kev\xD5\xBC hollow\xD1\xF9\xB1\xBE", 16);
     data += payload;
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(data.data(), data.size(), digest, &length, EVP_md5(), nullptr);
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned int i = 0; i < length; ++i) {
-        hex.push_back(kHex[digest[i] >> 4]);
-        hex.push_back(kHex[digest[i] & 15]);
-    }
-    return hex;
+    return Md5(data);
 }
 
 std::optional<std::string> JsonMember(std::string_view json, std::string_view name) {

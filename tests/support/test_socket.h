@@ -16,6 +16,9 @@ inline constexpr Socket kNoSocket = static_cast<Socket>(-1);
 // A socket listening on 127.0.0.1 on an ephemeral port, written to *port; kNoSocket on failure.
 Socket ListenOnLoopback(int backlog, int* port);
 
+// A connection to 127.0.0.1:port, or kNoSocket.
+Socket ConnectToLoopback(int port);
+
 // True once the socket has something to read (a connection to accept, bytes, or the peer's
 // close) within timeoutMs.
 bool WaitReadable(Socket socket, int timeoutMs);

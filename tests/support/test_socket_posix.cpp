@@ -26,6 +26,20 @@ Socket ListenOnLoopback(int backlog, int* port) {
     return listener;
 }
 
+Socket ConnectToLoopback(int port) {
+    const Socket s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (s < 0) return kNoSocket;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(s);
+        return kNoSocket;
+    }
+    return s;
+}
+
 bool WaitReadable(Socket socket, int timeoutMs) {
     pollfd p{socket, POLLIN, 0};
     return ::poll(&p, 1, timeoutMs) > 0;

@@ -46,6 +46,22 @@ Socket ListenOnLoopback(int backlog, int* port) {
     return listener;
 }
 
+Socket ConnectToLoopback(int port) {
+    if (!Started()) return kNoSocket;
+    const SOCKET s = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    if (s == INVALID_SOCKET) return kNoSocket;
+    KeepFromChildren(s);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<u_short>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::closesocket(s);
+        return kNoSocket;
+    }
+    return s;
+}
+
 bool WaitReadable(Socket socket, int timeoutMs) {
     WSAPOLLFD p{};
     p.fd = socket;
