@@ -55,10 +55,16 @@ void Json(httplib::Response& res, int status, std::string_view code, std::string
     res.set_content(ErrorAnswer(code, message), "application/json; charset=utf-8");
 }
 
-// Not the library's default SO_REUSEPORT, which would let a second service share the port.
-void ReuseAddress(::socket_t socket) {
+// Not the library's default, which would let a second service share the port: SO_REUSEPORT on
+// Linux, and on Windows SO_REUSEADDR, which means the same there; Windows gets the port for
+// this socket alone instead.
+void KeepPortToItself(::socket_t socket) {
     const int yes = 1;
-    setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&yes), sizeof yes);
+#ifdef _WIN32
+    setsockopt(socket, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&yes), sizeof yes);
+#else
+    setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+#endif
 }
 
 }  // namespace
@@ -69,7 +75,7 @@ ContentService::ContentService(ServiceOptions options) : options_(std::move(opti
     server_.set_tcp_nodelay(true);
     server_.set_payload_max_length(std::size_t{256} << 20);
     server_.set_socket_options([this](::socket_t socket) {
-        ReuseAddress(socket);
+        KeepPortToItself(socket);
         listeningSocket_ = socket;
     });
     Route(server_);
@@ -166,7 +172,7 @@ int ContentService::BindTls(int plainPort, std::string& error) {
         error = "cannot set up TLS";
         return -1;
     }
-    tlsServer_->set_socket_options(ReuseAddress);
+    tlsServer_->set_socket_options(KeepPortToItself);
     Route(*tlsServer_);
     int port = options_.tlsPort;
     if (port < 0) port = options_.port == 0 || plainPort >= 65535 ? 0 : plainPort + 1;
