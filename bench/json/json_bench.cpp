@@ -1,7 +1,8 @@
-// The cost of reading one service answer through a JSON document, against the engine's own
-// JSON decode of the same text on a warm heap; how long each hostile answer holds its thread
-// under the production limits; a script answer through the answer helper; and the memory a
-// live document holds.
+// The cost of reading one service answer through a JSON document as the program reads it
+// (its string members come from the text while the answer waits to be decoded), and when it
+// is decoded at once, against the engine's own JSON decode of the same text on a warm heap;
+// how long each hostile answer holds its thread under the production limits; a script answer
+// through the answer helper; and the memory a live document holds.
 //
 //   build/bench/json/json_bench
 //
@@ -64,6 +65,28 @@ void BM_DocumentReadsAnswer(benchmark::State& state) {
 }
 BENCHMARK(BM_DocumentReadsAnswer)->MinTime(2.0);
 
+// The same cycle when the answer is decoded at once (as one too large to wait is) and both
+// members are read from the engine: a memory cap with no room to spare keeps it from waiting.
+void BM_DocumentReadsAnswerDecodedAtOnce(benchmark::State& state) {
+    const Text answer = ServiceAnswer();
+    ScriptLimits limits;
+    limits.memoryBytes = std::size_t{1} << 20;
+    CycleTimer timer;
+    for (auto _ : state) {
+        timer.Start();
+        JsonDocument document = JsonDocument::Create(limits);
+        document.Parse(answer);
+        Text str = document.GetText("str");
+        Text ck = document.GetText("ck");
+        document.Destroy();
+        timer.Stop();
+        benchmark::DoNotOptimize(str);
+        benchmark::DoNotOptimize(ck);
+    }
+    timer.Report(state);
+}
+BENCHMARK(BM_DocumentReadsAnswerDecodedAtOnce)->MinTime(2.0);
+
 // The same cycle when no heap can be reused (as on a batch thread that reads one answer): a
 // statement that is not a plain read keeps each instance from going back to the pool.
 void BM_DocumentReadsAnswerOnNewHeap(benchmark::State& state) {
@@ -122,15 +145,21 @@ void BM_BaselineEngineJsonDecode(benchmark::State& state) {
 }
 BENCHMARK(BM_BaselineEngineJsonDecode)->MinTime(2.0);
 
+// The engine's heap while the answer waits as text (answer_bytes more), and once decoded.
 void BM_LiveDocumentMemory(benchmark::State& state) {
     const Text answer = ServiceAnswer();
-    std::size_t bytes = 0;
+    std::size_t waiting = 0;
+    std::size_t decoded = 0;
     for (auto _ : state) {
         JsonDocument document = JsonDocument::Create();
         document.Parse(answer);
-        bytes = document.engine->MemoryInUse();
+        waiting = document.engine->MemoryInUse();
+        document.HasMember("str");
+        decoded = document.engine->MemoryInUse();
     }
-    state.counters["heap_bytes"] = static_cast<double>(bytes);
+    state.counters["heap_bytes"] = static_cast<double>(waiting);
+    state.counters["answer_bytes"] = static_cast<double>(answer.size());
+    state.counters["heap_bytes_decoded"] = static_cast<double>(decoded);
 }
 BENCHMARK(BM_LiveDocumentMemory)->Iterations(10);
 

@@ -121,5 +121,13 @@ bool DeclaredName(std::string_view text, Text* name) {
     return true;
 }
 
+bool ReadsMemberOf(std::string_view text, std::string_view name, std::string_view* member) {
+    if (text.size() <= name.size() + 1 || text.substr(0, name.size()) != name || text[name.size()] != '.') return false;
+    const std::string_view rest = text.substr(name.size() + 1);
+    if (IdentifierLength(rest) != rest.size()) return false;
+    *member = rest;
+    return true;
+}
+
 }  // namespace detail
 }  // namespace seo

@@ -47,5 +47,8 @@ Effect EffectOf(std::string_view text, const std::vector<Text>& names);
 // The name a Declaration declares, or nothing.
 bool DeclaredName(std::string_view text, Text* name);
 
+// The member `name.member` reads, when the text is exactly that with an identifier member.
+bool ReadsMemberOf(std::string_view text, std::string_view name, std::string_view* member);
+
 }  // namespace detail
 }  // namespace seo

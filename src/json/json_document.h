@@ -13,7 +13,9 @@
 // The limits of ScriptLimits (time per call, memory per instance) hold for every engine a
 // document creates.
 //
-// Parse decodes plain JSON in the document's own instance, which runs no code. Any other text
+// Parse decodes plain JSON in the document's own instance, which runs no code; an answer that
+// is a plain object is kept as text until a use needs it decoded, and its string members are
+// read from that text meanwhile, exactly as they would read once decoded. Any other text
 // is evaluated in the answer helper process (json/answer_process.h), and only its value comes
 // back, as JSON: what JSON cannot carry reads as JSON writes it (a non-finite number as null;
 // a function or undefined member absent; a value with no JSON text, such as a function, as

@@ -1,7 +1,9 @@
 #include "json/script_engine.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "duktape.h"
@@ -9,9 +11,15 @@
 #include "json/document_expressions.h"
 #include "json/engine_guard.h"
 #include "json/heap_pool.h"
+#include "json/plain_json_object.h"
 #include "json/script_value.h"
 
 namespace seo {
+
+struct ScriptEngine::Deferred {
+    Text name;
+    PlainJsonObject object;
+};
 
 struct ScriptEngine::Call {
     Kind kind = Kind::kDiscarded;
@@ -30,6 +38,14 @@ namespace {
 
 // The time allowed to read an error's message after a failed call (its toString is script).
 constexpr std::chrono::milliseconds kMessageTimeLimit{100};
+
+// An answer whose decoding waits stays far inside the limits its decoding will run under: the
+// decoder reads tens of megabytes in a millisecond of processor time and holds about five times
+// the text while it works.
+constexpr std::size_t kLargestDeferredBytes = std::size_t{4} << 20;
+constexpr std::size_t kDeferredBytesPerMillisecond = std::size_t{64} << 10;
+constexpr std::size_t kDecodingBytesPerTextByte = 8;
+constexpr std::size_t kDecodingHeadroomBytes = std::size_t{1} << 20;
 
 template <typename CallType, typename KindType>
 duk_ret_t RunProtected(duk_context* context, void* udata) {
@@ -333,6 +349,7 @@ void ScriptEngine::Eval(const Text& source) {
 
 void ScriptEngine::RunDiscarded(const Text& statements, bool shared) {
     if (context_ == nullptr) return;
+    Materialize();
     Call call;
     if (shared) call.bytecode = detail::SharedBytecode().Find(statements);
     // Shared code that loads as bytecode needs no source.
@@ -346,6 +363,7 @@ void ScriptEngine::RunDiscarded(const Text& statements, bool shared) {
 ScriptEngine::Result ScriptEngine::Evaluate(const Text& source, Kind kind) {
     Result result;
     if (!Start()) return result;
+    Materialize();
     const Utf8Text utf8 = detail::ToEngineText(source);
     Call call;
     call.kind = kind;
@@ -367,6 +385,11 @@ ScriptEngine::Result ScriptEngine::Evaluate(const Text& source, Kind kind) {
 
 bool ScriptEngine::TryReadTextOrNumber(const Text& source, Text* text, bool* isNumber, double* number) {
     if (!Start()) return false;
+    if (ReadDeferred(source, text)) {
+        *isNumber = false;
+        return true;
+    }
+    Materialize();
     const Utf8Text utf8 = detail::ToEngineText(source);
     Call call;
     call.kind = Kind::kTextOrNumber;
@@ -390,7 +413,43 @@ bool ScriptEngine::TryReadTextOrNumber(const Text& source, Text* text, bool* isN
 
 ScriptEngine::JsonAssignment ScriptEngine::AssignPlainJson(const Text& name, const Text& json, bool* notNull) {
     if (!MayBePlainJson(json)) return JsonAssignment::kNotPlainJson;
+    if (!Start()) return JsonAssignment::kFailed;
+    Materialize();
+    if (Defer(name, json)) {
+        if (notNull != nullptr) *notNull = true;
+        lastFailure_ = ScriptFailure::kNone;
+        return JsonAssignment::kAssigned;
+    }
     return Decode(name, detail::ToEngineText(json), false, notNull);
+}
+
+bool ScriptEngine::Defer(const Text& name, const Text& json) {
+    const detail::Heap& heap = *heap_;
+    if (std::find(heap.names.begin(), heap.names.end(), name) == heap.names.end()) return false;
+    const std::size_t size = json.size();
+    const auto milliseconds = static_cast<std::size_t>(std::max<std::int64_t>(limits_.timePerCall.count(), 0));
+    if (size > kLargestDeferredBytes || size > milliseconds * kDeferredBytesPerMillisecond) return false;
+    if (heap.guard.memoryInUse + size * kDecodingBytesPerTextByte + kDecodingHeadroomBytes > limits_.memoryBytes) {
+        return false;
+    }
+    std::optional<PlainJsonObject> object = PlainJsonObject::Scan(json);
+    if (!object) return false;
+    deferred_ = std::make_unique<Deferred>(Deferred{name, std::move(*object)});
+    return true;
+}
+
+bool ScriptEngine::ReadDeferred(const Text& source, Text* text) const {
+    std::string_view member;
+    if (!deferred_ || !detail::ReadsMemberOf(source, deferred_->name, &member)) return false;
+    // Every object answers to this name: left to the engine.
+    if (member == "__proto__") return false;
+    return deferred_->object.ReadString(member, text);
+}
+
+void ScriptEngine::Materialize() {
+    if (!deferred_) return;
+    const std::unique_ptr<Deferred> deferred = std::move(deferred_);
+    Decode(deferred->name, detail::ToEngineText(deferred->object.Json()), false);
 }
 
 bool ScriptEngine::AssignJsonValue(const Text& name, const Utf8Text& json) {
@@ -400,6 +459,7 @@ bool ScriptEngine::AssignJsonValue(const Text& name, const Utf8Text& json) {
 ScriptEngine::JsonAssignment ScriptEngine::Decode(const Text& name, const Utf8Text& utf8, bool anyValue,
                                                   bool* notNull) {
     if (!Start()) return JsonAssignment::kFailed;
+    Materialize();
     const Utf8Text utf8Name = detail::ToEngineText(name);
     detail::Heap& heap = *heap_;
     // Data under a declared name is what a reused heap may hold; anything else is not.
@@ -449,6 +509,7 @@ duk_ret_t EncodeGlobalValue(duk_context* context, void* udata) {
 bool ScriptEngine::EncodeGlobal(const Text& name, Utf8Text* json) {
     *json = Utf8Text();
     if (!Start()) return false;
+    Materialize();
     const Utf8Text utf8Name = detail::ToEngineText(name);
     EncodeCall call{utf8Name.Raw().data(), utf8Name.Raw().size()};
     detail::Heap& heap = *heap_;

@@ -120,8 +120,14 @@ public:
     // when it is plain JSON text whose value is not a string, without compiling it as
     // script; what evaluating the text as an expression gives is then the same. When it is
     // assigned, `*notNull` (if given) tells whether the value is other than null.
+    // An object that json/plain_json_object.h can read, small enough that the limits cannot
+    // stop its decoding, is decoded only when a call needs the engine to hold it: until then,
+    // reads of its string members (`NAME.member`, by TryReadTextOrNumber) come from its text.
     enum class JsonAssignment { kAssigned, kNotPlainJson, kFailed };
     JsonAssignment AssignPlainJson(const Text& name, const Text& json, bool* notNull = nullptr);
+
+    // Whether an answer assigned by AssignPlainJson still waits to be decoded.
+    bool HoldsUndecodedAnswer() const { return deferred_ != nullptr; }
 
     // Sets the global variable `name` to the value of the JSON text `json` (UTF-8, as
     // EncodeGlobal writes it), a string included; an empty text stands for undefined.
@@ -166,6 +172,9 @@ private:
     void RunDiscarded(const Text& statements, bool shared);
     void RecordFailure(bool refused);
     JsonAssignment Decode(const Text& name, const Utf8Text& json, bool anyValue, bool* notNull = nullptr);
+    bool Defer(const Text& name, const Text& json);
+    bool ReadDeferred(const Text& source, Text* text) const;
+    void Materialize();
 
     ScriptLimits limits_;
     std::unique_ptr<detail::Heap> heap_;  // pooled between instances
@@ -178,6 +187,8 @@ private:
     };
     static bool Superseded(const std::vector<Pending>& pending, std::size_t index);
     std::vector<Pending> pending_;
+    struct Deferred;
+    std::unique_ptr<Deferred> deferred_;  // assigned, not yet decoded
     ScriptFailure lastFailure_ = ScriptFailure::kNone;
     ScriptFailureCounts failureCounts_;
     Utf8Text lastErrorMessage_;

@@ -1,0 +1,112 @@
+#include "json/plain_json_object.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace seo {
+namespace {
+
+struct ScanCase {
+    const char* name;
+    Text json;
+    bool taken;
+};
+
+Text Nested(std::size_t depth) { return "{\"a\":" + Text(depth - 1, '[') + Text(depth - 1, ']') + "}"; }
+
+const std::vector<ScanCase> kScans = {
+    {"an answer", "{\"str\":\"\xD6\xD0\\n\xCE\xC4\",\"ck\":\"87%\"}", true},
+    {"empty object", " {\t}\r\n", true},
+    {"every kind of value",
+     R"({"s":"","n":-0.5e+3,"z":0,"t":true,"f":false,"u":null,"o":{"k":[1,{"x":"y"}]},"l":[]})", true},
+    {"every one-character escape", R"({"s":"\"\\\/\b\f\n\r\t"})", true},
+    {"a pair whose second byte is a backslash's", "{\"s\":\"\x81\\\"}", true},
+    {"a pair whose second byte is a bar's", "{\"s\":\"\x81|\"}", true},
+    {"an escaped key is taken, not looked up", R"({"k\n":"v"})", true},
+    {"nested as deep as allowed", Nested(kMaxPlainJsonDepth - 1), true},
+    {"nested deeper", Nested(kMaxPlainJsonDepth), false},
+    {"not an object", R"(["a"])", false},
+    {"a string", R"("a")", false},
+    {"a number", "1", false},
+    {"empty", "", false},
+    {"script", "{str:'a'}", false},
+    {"a \\u escape", R"({"s":"\u4e2d"})", false},
+    {"an unknown escape", R"({"s":"\x"})", false},
+    {"a raw line break in a string", "{\"s\":\"a\nb\"}", false},
+    {"a NUL in a string", Text("{\"s\":\"a\0b\"}", 10), false},
+    {"a NUL after the value", Text("{}\0", 3), false},
+    {"the euro sign on its own", "{\"s\":\"\x80\"}", false},
+    {"an unassigned pair", "{\"s\":\"\xA2\xA0\"}", false},
+    {"a lead byte before the closing quote", "{\"s\":\"\xD6\"}", false},
+    {"a lead byte at the end", "{\"s\":\"\xD6", false},
+    {"0xFF", "{\"s\":\"\xFF\xA1\"}", false},
+    {"a pair outside a string", "{\"s\":1\xA1\xA1}", false},
+    {"a trailing comma", R"({"s":1,})", false},
+    {"a missing value", R"({"s":})", false},
+    {"a missing colon", R"({"s" 1})", false},
+    {"unquoted key", R"({s:1})", false},
+    {"single quotes", R"({"s":'a'})", false},
+    {"a leading zero", R"({"n":01})", false},
+    {"a bare minus", R"({"n":-})", false},
+    {"a dot without digits", R"({"n":1.})", false},
+    {"an exponent without digits", R"({"n":1e+})", false},
+    {"a leading plus", R"({"n":+1})", false},
+    {"hexadecimal", R"({"n":0x10})", false},
+    {"NaN", R"({"n":NaN})", false},
+    {"a truncated word", R"({"t":tru})", false},
+    {"text after the object", R"({} x)", false},
+    {"two objects", R"({}{})", false},
+    {"unclosed", R"({"o":{"a":1})", false},
+    {"a form feed as white space", "{\f}", false},
+    {"a comment", "{/**/}", false},
+};
+
+TEST(PlainJsonObject, TakesOnlyStrictJsonObjectsItCanRead) {
+    for (const ScanCase& c : kScans) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(PlainJsonObject::Scan(c.json).has_value(), c.taken);
+    }
+}
+
+struct ReadCase {
+    const char* name;
+    Text json;
+    const char* member;
+    bool isString;
+    Text text;
+};
+
+const std::vector<ReadCase> kReads = {
+    {"plain text", R"({"str":"abc","ck":"x"})", "str", true, "abc"},
+    {"the other member", R"({"str":"abc","ck":"x"})", "ck", true, "x"},
+    {"escapes", R"({"s":"a\"b\\c\/d\be\ff\ng\rh\ti"})", "s", true, "a\"b\\c/d\be\ff\ng\rh\ti"},
+    {"a backslash's value as a second byte is no escape", "{\"s\":\"\x81\\n\\n\"}", "s", true, "\x81\\n\n"},
+    {"Chinese", "{\"s\":\"\xD6\xD0\xCE\xC4\"}", "s", true, "\xD6\xD0\xCE\xC4"},
+    {"empty", R"({"s":""})", "s", true, ""},
+    {"the last of a repeated name", R"({"s":"a","s":"b"})", "s", true, "b"},
+    {"a repeated name whose last value is a number", R"({"s":"a","s":1})", "s", false, ""},
+    {"a number", R"({"n":1})", "n", false, ""},
+    {"null", R"({"n":null})", "n", false, ""},
+    {"an object", R"({"o":{"s":"a"}})", "o", false, ""},
+    {"missing", R"({"s":"a"})", "t", false, ""},
+    {"nested members are not at the top", R"({"o":{"t":"a"}})", "t", false, ""},
+    {"a key written with an escape", R"({"k\/":"v"})", "k/", false, ""},
+    {"a name that is a prefix of a key", R"({"str":"a"})", "st", false, ""},
+};
+
+TEST(PlainJsonObject, ReadsStringMembersAsTheyDecode) {
+    for (const ReadCase& c : kReads) {
+        SCOPED_TRACE(c.name);
+        const std::optional<PlainJsonObject> object = PlainJsonObject::Scan(c.json);
+        ASSERT_TRUE(object.has_value());
+        Text text = "unchanged";
+        EXPECT_EQ(object->ReadString(c.member, &text), c.isString);
+        if (c.isString) {
+            EXPECT_EQ(text, c.text);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace seo
