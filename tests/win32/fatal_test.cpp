@@ -1,9 +1,10 @@
-// A fatal error on a worker thread: the box names it, and closing the box ends the process
-// with exit code -1.
+// Fatal errors, whichever thread hits them: the box names the error, and closing the box ends
+// the process with exit code -1. Each case runs in a child process of the test program.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 
 #include "generation/window_services.h"
@@ -14,14 +15,39 @@
 namespace seo::win32::testing {
 namespace {
 
-int FailOnAWorker() {
+// More than a 64-bit Windows process can address, so no heap grants it; the message gives the
+// size as its 32-bit number, here 1500000000.
+constexpr std::size_t kRefusedBytes = (std::size_t{1} << 48) + 1'500'000'000;
+
+void AllocateTheRefusedBytes() {
+    static char* volatile sink;
+    sink = new char[kRefusedBytes];
+    sink[0] = 1;
+}
+
+int RunFatalChild(void (*trigger)(WindowServices&)) {
     InstallFatalErrorBox();
     WindowUnderTest window;
-    window.Services().StartThread([] { RaiseFatalError(IndexAboveCountError()); });
+    trigger(window.Services());
     PumpUntil([] { return false; });  // the box ends the process
     return 3;
 }
-const ChildRoutineRegistration kFailOnAWorker("fatal-on-a-worker", &FailOnAWorker);
+
+int IndexAboveCountOnAWorker() {
+    return RunFatalChild([](WindowServices& services) {
+        services.StartThread([] { RaiseFatalError(IndexAboveCountError()); });
+    });
+}
+int ExhaustedMemoryOnAWorker() {
+    return RunFatalChild([](WindowServices& services) { services.StartThread(&AllocateTheRefusedBytes); });
+}
+int ExhaustedMemoryOnTheWindowThread() {
+    return RunFatalChild([](WindowServices& services) { services.PostToWindow(0, &AllocateTheRefusedBytes); });
+}
+const ChildRoutineRegistration kIndexAboveCountOnAWorker("fatal-index-above-worker", &IndexAboveCountOnAWorker);
+const ChildRoutineRegistration kExhaustedMemoryOnAWorker("fatal-memory-worker", &ExhaustedMemoryOnAWorker);
+const ChildRoutineRegistration kExhaustedMemoryOnTheWindowThread("fatal-memory-window",
+                                                                &ExhaustedMemoryOnTheWindowThread);
 
 std::wstring TextOfBox(HWND box) {
     std::wstring text;
@@ -33,22 +59,37 @@ std::wstring TextOfBox(HWND box) {
     return text;
 }
 
-TEST(FatalErrorBox, FromAWorkerThreadNamesTheErrorThenEndsWithMinusOne) {
-    HANDLE child = StartChildRoutine("fatal-on-a-worker");
-    ASSERT_NE(child, nullptr);
-    HWND box = nullptr;
-    const bool shown = PumpUntil([&box] {
-        box = ::FindWindowW(L"#32770", L"错误");
-        return box != nullptr;
-    });
-    EXPECT_TRUE(shown) << "no box titled 错误";
-    if (shown) {
-        const std::wstring text = TextOfBox(box);
-        EXPECT_NE(text.find(L"错误代码：1"), std::wstring::npos);
-        EXPECT_NE(text.find(L"数组成员引用下标超出定义范围"), std::wstring::npos);
-        ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+struct FatalCase {
+    const char* routine;
+    std::wstring text;
+};
+
+const FatalCase kFatalCases[] = {
+    {"fatal-index-above-worker",
+     L"运行时出错!\r\n\r\n错误代码：1\r\n\r\n错误信息：数组成员引用下标超出定义范围\r\n"},
+    {"fatal-memory-worker", L"运行时出错!\r\n\r\n错误信息：分配 1500000000 字节内存失败!\r\n"},
+    {"fatal-memory-window", L"运行时出错!\r\n\r\n错误信息：分配 1500000000 字节内存失败!\r\n"},
+};
+
+TEST(FatalErrorBox, NamesTheErrorThenEndsWithMinusOne) {
+    for (const FatalCase& c : kFatalCases) {
+        SCOPED_TRACE(c.routine);
+        HANDLE child = StartChildRoutine(c.routine);
+        ASSERT_NE(child, nullptr);
+        HWND box = nullptr;
+        // A child that ends without the box (an uncaught exception, say) ends the wait too.
+        PumpUntil([&box, child] {
+            box = ::FindWindowW(L"#32770", L"错误");
+            return box != nullptr || ::WaitForSingleObject(child, 0) == WAIT_OBJECT_0;
+        });
+        const bool shown = box != nullptr;
+        EXPECT_TRUE(shown) << "no box titled 错误";
+        if (shown) {
+            EXPECT_EQ(TextOfBox(box), c.text);
+            ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+        }
+        EXPECT_EQ(WaitForChild(child), -1);
     }
-    EXPECT_EQ(WaitForChild(child), -1);
 }
 
 }  // namespace

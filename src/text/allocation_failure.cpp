@@ -1,9 +1,9 @@
 // The program's allocation functions: exhausted memory is a fatal error whose message names
 // the size that could not be had, which only the allocation function knows.
-#include <algorithm>
 #include <cstdlib>
 #include <new>
 
+#include "text/aligned_memory.h"
 #include "text/fatal_error.h"
 
 namespace {
@@ -19,11 +19,9 @@ void* Allocate(std::size_t size) {
 }
 
 void* AllocateAligned(std::size_t size, std::align_val_t alignment) {
-    const auto align = static_cast<std::size_t>(alignment);
     if (size == 0) size = 1;
     for (;;) {
-        void* memory = nullptr;
-        if (::posix_memalign(&memory, std::max(align, sizeof(void*)), size) == 0) return memory;
+        if (void* memory = seo::AllocateAlignedBlock(size, static_cast<std::size_t>(alignment))) return memory;
         std::new_handler handler = std::get_new_handler();
         if (handler == nullptr) seo::RaiseFatalError(seo::OutOfMemoryError(size));
         handler();
@@ -41,23 +39,24 @@ void* operator new[](std::size_t size, std::align_val_t alignment) { return Allo
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return std::malloc(size ? size : 1); }
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return std::malloc(size ? size : 1); }
 void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
-    void* memory = nullptr;
-    const auto align = std::max(static_cast<std::size_t>(alignment), sizeof(void*));
-    return ::posix_memalign(&memory, align, size ? size : 1) == 0 ? memory : nullptr;
+    return seo::AllocateAlignedBlock(size ? size : 1, static_cast<std::size_t>(alignment));
 }
-void* operator new[](std::size_t size, std::align_val_t alignment, const std::nothrow_t& tag) noexcept {
-    return operator new(size, alignment, tag);
+void* operator new[](std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
+    return seo::AllocateAlignedBlock(size ? size : 1, static_cast<std::size_t>(alignment));
 }
 
 void operator delete(void* memory) noexcept { std::free(memory); }
 void operator delete[](void* memory) noexcept { std::free(memory); }
 void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
 void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete(void* memory, std::align_val_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::align_val_t) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t, std::align_val_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t, std::align_val_t) noexcept { std::free(memory); }
 void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
 void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
-void operator delete(void* memory, std::align_val_t, const std::nothrow_t&) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::align_val_t, const std::nothrow_t&) noexcept { std::free(memory); }
+// What the aligned forms gave out goes back the way it came.
+void operator delete(void* memory, std::align_val_t) noexcept { seo::FreeAlignedBlock(memory); }
+void operator delete[](void* memory, std::align_val_t) noexcept { seo::FreeAlignedBlock(memory); }
+void operator delete(void* memory, std::size_t, std::align_val_t) noexcept { seo::FreeAlignedBlock(memory); }
+void operator delete[](void* memory, std::size_t, std::align_val_t) noexcept { seo::FreeAlignedBlock(memory); }
+void operator delete(void* memory, std::align_val_t, const std::nothrow_t&) noexcept { seo::FreeAlignedBlock(memory); }
+void operator delete[](void* memory, std::align_val_t, const std::nothrow_t&) noexcept {
+    seo::FreeAlignedBlock(memory);
+}
