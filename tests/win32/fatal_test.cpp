@@ -77,10 +77,12 @@ TEST(FatalErrorBox, NamesTheErrorThenEndsWithMinusOne) {
         HANDLE child = StartChildRoutine(c.routine);
         ASSERT_NE(child, nullptr);
         HWND box = nullptr;
-        // A child that ends without the box (an uncaught exception, say) ends the wait too.
+        // The box is found as soon as it exists, before its text is in; a child that ends
+        // without the box (an uncaught exception, say) ends the wait too.
         PumpUntil([&box, child] {
             box = ::FindWindowW(L"#32770", L"错误");
-            return box != nullptr || ::WaitForSingleObject(child, 0) == WAIT_OBJECT_0;
+            if (box != nullptr && !TextOfBox(box).empty()) return true;
+            return ::WaitForSingleObject(child, 0) == WAIT_OBJECT_0;
         });
         const bool shown = box != nullptr;
         EXPECT_TRUE(shown) << "no box titled 错误";
