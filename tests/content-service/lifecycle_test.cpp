@@ -3,8 +3,10 @@
 #include "support/service_process.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <ifaddrs.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -13,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -77,20 +79,31 @@ TEST(Lifecycle, StopSignalsEndItCleanly) {
 }
 
 TEST(Lifecycle, StopsWhileAnAnswerIsDelayed) {
-    char log[] = "/tmp/content-service-log-XXXXXX";
-    const int logFd = mkstemp(log);
-    ASSERT_GE(logFd, 0);
-    close(logFd);
+    // The request log is a pipe this side reads, so the test blocks until a line comes. It is
+    // opened here first, without blocking, so that the service's own open does not wait for it.
+    char folder[] = "/tmp/content-service-log-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string log = std::string(folder) + "/requests";
+    ASSERT_EQ(mkfifo(log.c_str(), 0600), 0);
+    const int reader = open(log.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
     ServiceProcess service({"--delay-ms", "3600000", "--request-log", log});
+    // Both ends are open once the service listens, so the names can go.
+    unlink(log.c_str());
+    rmdir(folder);
     ASSERT_GT(service.Port(), 0);
     const int port = service.Port();
     std::thread client([port] { Exchange(port, FormRequest(FormBody("", SignatureOf("")))); });
     // The request is logged before its answer is delayed: once the line is there, the wait has begun.
-    struct stat logged{};
-    while (stat(log, &logged) == 0 && logged.st_size == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    std::remove(log);
+    pollfd line{reader, POLLIN, 0};
+    int ready = 0;
+    do {
+        ready = poll(&line, 1, 60000);
+    } while (ready < 0 && errno == EINTR);
+    EXPECT_TRUE(ready == 1 && (line.revents & POLLIN)) << "no request was logged";
     const int status = service.StopWith(SIGTERM);
     client.join();
+    close(reader);  // only now: a write to a pipe nobody reads would kill the service
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 

@@ -129,9 +129,8 @@ public:
         }
         released_.notify_all();
     }
-    void WaitForRequests(std::size_t count) {
-        while (server_.Requests().size() < count) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    // Within the test's own watchdog, so a request that never comes fails the test by name.
+    bool WaitForRequests(std::size_t count) { return server_.WaitForRequests(count, std::chrono::seconds(60)); }
     Text Endpoint() const { return ServiceEndpointFor(server_.Address()); }
     std::vector<std::string> Requests() const { return server_.Requests(); }
 
@@ -160,7 +159,7 @@ TEST(BatchUnderChange, AFolderThatVanishesMidBatchIsNotRecreated) {
     OnImportFilesClicked(window, state);
     OnChooseSaveDirClicked(window, state);
     OnBatchProcessClicked(window, state, server.Endpoint());
-    server.WaitForRequests(3);
+    EXPECT_TRUE(server.WaitForRequests(3));
     out.reset();  // the folder goes while every worker waits for its answer
     server.Release();
     window.WaitForThreads();

@@ -68,6 +68,11 @@ std::vector<std::string> CaptureServer::Requests() const {
     return requests_;
 }
 
+bool CaptureServer::WaitForRequests(std::size_t count, std::chrono::seconds limit) {
+    std::unique_lock lock(mutex_);
+    return recorded_.wait_for(lock, limit, [&] { return requests_.size() >= count; });
+}
+
 void CaptureServer::AcceptLoop() {
     while (!stopping_) {
         if (!net::WaitReadable(listener_, kPollMs)) continue;
@@ -157,6 +162,7 @@ void CaptureServer::Serve(net::Socket socket) {
             std::lock_guard lock(mutex_);
             number = static_cast<int>(requests_.size());
             requests_.push_back(request);
+            recorded_.notify_all();
         }
         if (options_.silent) {
             owed = true;

@@ -51,6 +51,9 @@ public:
 
     // The requests received so far, each exactly as it arrived, in order.
     std::vector<std::string> Requests() const;
+    // Waits until at least `count` requests have arrived; false if they have not within the
+    // (loose) limit.
+    bool WaitForRequests(std::size_t count, std::chrono::seconds limit = std::chrono::seconds(120));
     int ConnectionCount() const { return connections_.load(); }
     // How often the client closed a connection while the server still owed it an answer
     // (silent, or holding after part of one): the client gave up waiting.
@@ -77,7 +80,8 @@ private:
     std::atomic<bool> stopping_{false};
     std::atomic<int> connections_{0};
     std::atomic<int> hangUps_{0};
-    std::condition_variable hungUp_;  // under mutex_
+    std::condition_variable hungUp_;    // under mutex_
+    std::condition_variable recorded_;  // under mutex_: a request joined requests_
     std::thread acceptor_;
     mutable std::mutex mutex_;
     std::vector<std::string> requests_;

@@ -7,6 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 extern char** environ;
@@ -104,21 +107,38 @@ void ChildProcess::Stop(int signal) {
 int ChildProcess::Wait(std::chrono::seconds watchdog) {
     const pid_t pid = platform_->pid;
     if (pid <= 0) return -1;
-    const auto deadline = std::chrono::steady_clock::now() + watchdog;
+    // The watchdog kills a child that outlives its limit, which ends the wait below. The wait
+    // leaves the child unreaped until the watchdog is gone, so its pid cannot be reused by an
+    // unrelated process the watchdog would then kill.
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool over = false;
     bool killed = false;
-    for (;;) {
-        int status = 0;
-        const pid_t done = waitpid(pid, &status, WNOHANG);
-        if (done == pid || done < 0) {
-            platform_->pid = -1;
-            return done < 0 || killed ? -1 : status;
-        }
-        if (!killed && std::chrono::steady_clock::now() > deadline) {
+    std::thread guard([&] {
+        std::unique_lock lock(mutex);
+        if (!ended.wait_for(lock, watchdog, [&] { return over; })) {
             kill(pid, SIGKILL);
             killed = true;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    siginfo_t info{};
+    int waited = 0;
+    do {
+        waited = waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT);
+    } while (waited < 0 && errno == EINTR);
+    {
+        std::lock_guard lock(mutex);
+        over = true;
     }
+    ended.notify_one();
+    guard.join();
+    int status = 0;
+    pid_t done = -1;
+    do {
+        done = waitpid(pid, &status, 0);
+    } while (done < 0 && errno == EINTR);
+    platform_->pid = -1;
+    return done != pid || killed ? -1 : status;
 }
 
 int ChildProcess::ExitCode(int status) { return status >= 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1; }

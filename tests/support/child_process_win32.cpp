@@ -2,7 +2,8 @@
 
 #include <windows.h>
 
-#include <thread>
+#include <algorithm>
+#include <atomic>
 
 namespace seo::test {
 namespace {
@@ -43,7 +44,28 @@ struct StreamEnds {
     HANDLE child = nullptr;
 };
 
-StreamEnds Open(ChildProcess::Stream stream, DWORD standardHandle) {
+// A pipe whose reading end takes overlapped reads, which an anonymous pipe cannot: a named
+// pipe of one instance, its name unique to this process, and the child's end opened at once.
+bool OpenOverlappedPipe(StreamEnds& ends, SECURITY_ATTRIBUTES& inheritable) {
+    static std::atomic<unsigned> serial{0};
+    const std::wstring name = L"\\\\.\\pipe\\seo-test-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                              std::to_wstring(serial++);
+    ends.ours = CreateNamedPipeW(name.c_str(), PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
+                                 PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr);
+    if (ends.ours == INVALID_HANDLE_VALUE) {
+        ends.ours = nullptr;
+        return false;
+    }
+    ends.child = CreateFileW(name.c_str(), GENERIC_WRITE, 0, &inheritable, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (ends.child == INVALID_HANDLE_VALUE) {
+        CloseHandle(ends.ours);
+        ends = {};
+        return false;
+    }
+    return true;
+}
+
+StreamEnds Open(ChildProcess::Stream stream, DWORD standardHandle, bool overlapped) {
     StreamEnds ends;
     SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     if (stream == ChildProcess::Stream::kInherit) {
@@ -57,6 +79,8 @@ StreamEnds Open(ChildProcess::Stream stream, DWORD standardHandle) {
         ends.child = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
                                  OPEN_EXISTING, 0, nullptr);
         if (ends.child == INVALID_HANDLE_VALUE) ends.child = nullptr;
+    } else if (overlapped) {
+        OpenOverlappedPipe(ends, inheritable);
     } else if (CreatePipe(&ends.ours, &ends.child, &inheritable, 0) != 0) {
         SetHandleInformation(ends.ours, HANDLE_FLAG_INHERIT, 0);
     }
@@ -71,8 +95,14 @@ void CloseIfOpen(HANDLE handle) {
 
 struct ChildProcess::Platform {
     HANDLE process = nullptr;
-    HANDLE output = nullptr;
+    HANDLE output = nullptr;  // overlapped: a read of it can be waited for with a limit
     HANDLE error = nullptr;
+    // The read of the output under way, which outlives a call whose limit passed before it
+    // completed: the next call waits for it instead of starting another.
+    HANDLE readDone = nullptr;
+    OVERLAPPED reading{};
+    bool readPending = false;
+    char readBuffer[256];
 };
 
 ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& arguments, Stream output,
@@ -84,8 +114,8 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
         line += L' ';
         AppendQuoted(line, Wide(argument));
     }
-    const StreamEnds out = Open(output, STD_OUTPUT_HANDLE);
-    const StreamEnds err = Open(error, STD_ERROR_HANDLE);
+    const StreamEnds out = Open(output, STD_OUTPUT_HANDLE, true);
+    const StreamEnds err = Open(error, STD_ERROR_HANDLE, false);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -103,6 +133,7 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     CloseIfOpen(err.child);
     platform_->output = out.ours;
     platform_->error = err.ours;
+    if (platform_->output != nullptr) platform_->readDone = CreateEventW(nullptr, TRUE, FALSE, nullptr);
 }
 
 ChildProcess::~ChildProcess() {
@@ -111,6 +142,13 @@ ChildProcess::~ChildProcess() {
         WaitForSingleObject(platform_->process, INFINITE);
         CloseHandle(platform_->process);
     }
+    if (platform_->readPending) {
+        // The buffer and the OVERLAPPED go with this object: the read must be over first.
+        DWORD n = 0;
+        CancelIoEx(platform_->output, &platform_->reading);
+        GetOverlappedResult(platform_->output, &platform_->reading, &n, TRUE);
+    }
+    CloseIfOpen(platform_->readDone);
     CloseIfOpen(platform_->output);
     CloseIfOpen(platform_->error);
 }
@@ -118,20 +156,25 @@ ChildProcess::~ChildProcess() {
 bool ChildProcess::Started() const { return platform_->process != nullptr; }
 
 ChildProcess::Read ChildProcess::ReadOutput(std::string& into, std::chrono::milliseconds limit) {
-    if (platform_->output == nullptr) return Read::kEnd;
-    // An anonymous pipe cannot be waited on: look at it until bytes come or the limit passes.
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-        DWORD available = 0;
-        if (PeekNamedPipe(platform_->output, nullptr, 0, nullptr, &available, nullptr) == 0) return Read::kEnd;
-        if (available > 0) break;
-        if (std::chrono::steady_clock::now() >= deadline) return Read::kNothingYet;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    Platform& p = *platform_;
+    if (p.output == nullptr || p.readDone == nullptr) return Read::kEnd;
+    if (!p.readPending) {
+        p.reading = OVERLAPPED{};
+        p.reading.hEvent = p.readDone;
+        ResetEvent(p.readDone);
+        // Completed at once or not, the event is set when the read is over.
+        if (ReadFile(p.output, p.readBuffer, sizeof p.readBuffer, nullptr, &p.reading) == 0 &&
+            GetLastError() != ERROR_IO_PENDING) {
+            return Read::kEnd;
+        }
+        p.readPending = true;
     }
-    char buffer[256];
+    const auto wait = std::clamp<long long>(limit.count(), 0, INFINITE - 1);
+    if (WaitForSingleObject(p.readDone, static_cast<DWORD>(wait)) != WAIT_OBJECT_0) return Read::kNothingYet;
+    p.readPending = false;
     DWORD n = 0;
-    if (ReadFile(platform_->output, buffer, sizeof buffer, &n, nullptr) == 0 || n == 0) return Read::kEnd;
-    into.append(buffer, n);
+    if (GetOverlappedResult(p.output, &p.reading, &n, FALSE) == 0 || n == 0) return Read::kEnd;
+    into.append(p.readBuffer, n);
     return Read::kData;
 }
 
