@@ -47,30 +47,9 @@ private:
     std::vector<double> samples_;
 };
 
-void BM_DocumentReadsAnswer(benchmark::State& state) {
-    const Text answer = ServiceAnswer();
-    CycleTimer timer;
-    for (auto _ : state) {
-        timer.Start();
-        JsonDocument document = JsonDocument::Create();
-        document.Parse(answer);
-        Text str = document.GetText("str");
-        Text ck = document.GetText("ck");
-        document.Destroy();
-        timer.Stop();
-        benchmark::DoNotOptimize(str);
-        benchmark::DoNotOptimize(ck);
-    }
-    timer.Report(state);
-}
-BENCHMARK(BM_DocumentReadsAnswer)->MinTime(2.0);
-
-// The same cycle when the answer is decoded at once (as one too large to wait is) and both
-// members are read from the engine: a memory cap with no room to spare keeps it from waiting.
-void BM_DocumentReadsAnswerDecodedAtOnce(benchmark::State& state) {
-    const Text answer = ServiceAnswer();
-    ScriptLimits limits;
-    limits.memoryBytes = std::size_t{1} << 20;
+// One cycle per iteration: create, Parse, read both members (then `afterReads`, if given), end.
+void MeasureCycles(benchmark::State& state, const Text& answer, const ScriptLimits& limits,
+                   void (*afterReads)(JsonDocument&) = nullptr) {
     CycleTimer timer;
     for (auto _ : state) {
         timer.Start();
@@ -78,53 +57,38 @@ void BM_DocumentReadsAnswerDecodedAtOnce(benchmark::State& state) {
         document.Parse(answer);
         Text str = document.GetText("str");
         Text ck = document.GetText("ck");
+        if (afterReads != nullptr) afterReads(document);
         document.Destroy();
         timer.Stop();
         benchmark::DoNotOptimize(str);
         benchmark::DoNotOptimize(ck);
     }
     timer.Report(state);
+}
+
+void BM_DocumentReadsAnswer(benchmark::State& state) { MeasureCycles(state, ServiceAnswer(), ScriptLimits()); }
+BENCHMARK(BM_DocumentReadsAnswer)->MinTime(2.0);
+
+// The same cycle when the answer is decoded at once (as one too large to wait is) and both
+// members are read from the engine: a memory cap with no room to spare keeps it from waiting.
+void BM_DocumentReadsAnswerDecodedAtOnce(benchmark::State& state) {
+    ScriptLimits limits;
+    limits.memoryBytes = std::size_t{1} << 20;
+    MeasureCycles(state, ServiceAnswer(), limits);
 }
 BENCHMARK(BM_DocumentReadsAnswerDecodedAtOnce)->MinTime(2.0);
 
 // The same cycle when no heap can be reused (as on a batch thread that reads one answer): a
 // statement that is not a plain read keeps each instance from going back to the pool.
 void BM_DocumentReadsAnswerOnNewHeap(benchmark::State& state) {
-    const Text answer = ServiceAnswer();
-    CycleTimer timer;
-    for (auto _ : state) {
-        timer.Start();
-        JsonDocument document = JsonDocument::Create();
-        document.Parse(answer);
-        Text str = document.GetText("str");
-        Text ck = document.GetText("ck");
-        document.engine->Eval("0;");
-        document.Destroy();
-        timer.Stop();
-        benchmark::DoNotOptimize(str);
-        benchmark::DoNotOptimize(ck);
-    }
-    timer.Report(state);
+    MeasureCycles(state, ServiceAnswer(), ScriptLimits(), [](JsonDocument& document) { document.engine->Eval("0;"); });
 }
 BENCHMARK(BM_DocumentReadsAnswerOnNewHeap)->MinTime(2.0);
 
 // The same answer as script (in parentheses, so not plain JSON): evaluated in the answer
 // helper process, whose value comes back as JSON.
 void BM_DocumentReadsScriptAnswer(benchmark::State& state) {
-    const Text answer = "(" + ServiceAnswer() + ")";
-    CycleTimer timer;
-    for (auto _ : state) {
-        timer.Start();
-        JsonDocument document = JsonDocument::Create();
-        document.Parse(answer);
-        Text str = document.GetText("str");
-        Text ck = document.GetText("ck");
-        document.Destroy();
-        timer.Stop();
-        benchmark::DoNotOptimize(str);
-        benchmark::DoNotOptimize(ck);
-    }
-    timer.Report(state);
+    MeasureCycles(state, "(" + ServiceAnswer() + ")", ScriptLimits());
 }
 BENCHMARK(BM_DocumentReadsScriptAnswer)->MinTime(2.0);
 
