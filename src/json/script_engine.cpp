@@ -40,8 +40,8 @@ namespace {
 constexpr std::chrono::milliseconds kMessageTimeLimit{100};
 
 // An answer whose decoding waits stays far inside the limits its decoding will run under: the
-// decoder reads tens of megabytes in a millisecond of processor time and holds about five times
-// the text while it works.
+// decoder reads about a megabyte in a millisecond of processor time (the bound allows a
+// sixteenth of that) and holds about five times the text while it works.
 constexpr std::size_t kLargestDeferredBytes = std::size_t{4} << 20;
 constexpr std::size_t kDeferredBytesPerMillisecond = std::size_t{64} << 10;
 constexpr std::size_t kDecodingBytesPerTextByte = 8;
