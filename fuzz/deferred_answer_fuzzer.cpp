@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // No room for the answer to wait, room enough to decode it.
     seo::ScriptLimits decodedAtOnce;
-    decodedAtOnce.memoryBytes = (std::size_t{1} << 20) + 8 * size;
+    decodedAtOnce.memoryBytes = (std::size_t{1} << 20) + 64 * size;
     seo::JsonDocument decoded = seo::JsonDocument::Create(decodedAtOnce);
     Check(decoded.Parse(answer));
     Check(!decoded.engine->HoldsUndecodedAnswer());
@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int i = 1; i <= members.Count(); ++i) {
         seo::JsonDocument waiting = seo::JsonDocument::Create();
         Check(waiting.Parse(answer));
-        Check(waiting.engine->HoldsUndecodedAnswer() || size > (std::size_t{4} << 20));
+        Check(waiting.engine->HoldsUndecodedAnswer() || size > (std::size_t{2} << 20));
         Check(waiting.GetText(members.At(i)) == decoded.GetText(members.At(i)));
         waiting.Destroy();
     }

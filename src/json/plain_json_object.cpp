@@ -8,6 +8,8 @@
 namespace seo {
 namespace {
 
+constexpr std::size_t kLongestExponentDigits = 4;
+
 constexpr std::uint64_t kOnes = 0x0101010101010101ull;
 constexpr std::uint64_t kHighs = 0x8080808080808080ull;
 
@@ -135,7 +137,9 @@ private:
         if (Take('.') && !Digits()) return false;
         if (Take('e') || Take('E')) {
             if (!Take('+')) Take('-');
-            if (!Digits()) return false;
+            // Far past any double's range already; the decoder spends a megabyte on longer ones.
+            const std::size_t start = at_;
+            if (!Digits() || at_ - start > kLongestExponentDigits) return false;
         }
         return true;
     }

@@ -41,10 +41,12 @@ constexpr std::chrono::milliseconds kMessageTimeLimit{100};
 
 // An answer whose decoding waits stays far inside the limits its decoding will run under: the
 // decoder reads about a megabyte in a millisecond of processor time (the bound allows a
-// sixteenth of that) and holds about five times the text while it works.
-constexpr std::size_t kLargestDeferredBytes = std::size_t{4} << 20;
+// sixteenth of that), and holds up to 47 times the text once decoded (arrays nested in
+// arrays, one to every two bytes; a string takes about twice its text). Under less room than
+// that its success depends on when the collector happens to run.
+constexpr std::size_t kLargestDeferredBytes = std::size_t{2} << 20;
 constexpr std::size_t kDeferredBytesPerMillisecond = std::size_t{64} << 10;
-constexpr std::size_t kDecodingBytesPerTextByte = 8;
+constexpr std::size_t kDecodingBytesPerTextByte = 64;
 constexpr std::size_t kDecodingHeadroomBytes = std::size_t{1} << 20;
 
 template <typename CallType, typename KindType>

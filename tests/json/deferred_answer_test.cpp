@@ -237,11 +237,11 @@ TEST(DeferredAnswer, AnyOtherUseFindsTheAnswerDecoded) {
 
 // Answers that could not be decoded within the limits are decoded (and refused) at once.
 TEST(DeferredAnswer, AnAnswerTheLimitsMightStopDoesNotWait) {
-    const Text large = "{\"str\":\"" + Text((std::size_t{4} << 20) + 1, 'x') + "\"}";
+    const Text large = "{\"str\":\"" + Text((std::size_t{2} << 20) + 1, 'x') + "\"}";
     JsonDocument document = JsonDocument::Create();
     ASSERT_TRUE(document.Parse(large));
     EXPECT_FALSE(document.engine->HoldsUndecodedAnswer());
-    EXPECT_EQ(document.GetText("str").size(), (std::size_t{4} << 20) + 1);
+    EXPECT_EQ(document.GetText("str").size(), (std::size_t{2} << 20) + 1);
 
     ScriptLimits tight;
     tight.memoryBytes = std::size_t{2} << 20;
@@ -249,6 +249,71 @@ TEST(DeferredAnswer, AnAnswerTheLimitsMightStopDoesNotWait) {
     EXPECT_FALSE(capped.Parse("{\"str\":\"" + Text(std::size_t{1} << 20, 'x') + "\"}"));
     EXPECT_FALSE(capped.engine->HoldsUndecodedAnswer());
     EXPECT_EQ(capped.engine->FailureCounts().memoryLimit, 1);
+}
+
+Text Repeated(const Text& piece, int count) {
+    Text text;
+    for (int i = 0; i < count; ++i) text += (i > 0 ? "," : "") + piece;
+    return text;
+}
+
+Text Members(int count) {
+    Text members;
+    for (int i = 0; i < count; ++i) members += (i > 0 ? ",\"k" : "\"k") + std::to_string(i) + "\":0";
+    return members;
+}
+
+// The smallest memory cap at which the answer waits; 0 if it never waits.
+std::size_t SmallestCapThatWaits(const Text& answer) {
+    const auto waits = [&answer](std::size_t cap) {
+        ScriptLimits limits;
+        limits.memoryBytes = cap;
+        JsonDocument document = JsonDocument::Create(limits);
+        const bool waited = document.Parse(answer) && document.engine->HoldsUndecodedAnswer();
+        document.Destroy();
+        return waited;
+    };
+    std::size_t fails = 0;
+    std::size_t waitsAt = ScriptLimits().memoryBytes;
+    if (!waits(waitsAt)) return 0;
+    while (waitsAt - fails > 4096) {
+        const std::size_t middle = fails + (waitsAt - fails) / 2;
+        (waits(middle) ? waitsAt : fails) = middle;
+    }
+    return waitsAt;
+}
+
+// Wherever an answer waits, the cap it waits under is room enough to decode it later: the
+// answers that make the decoder hold the most for their size.
+TEST(DeferredAnswer, AnAnswerThatWaitsFitsWhenDecoded) {
+    const struct {
+        const char* name;
+        Text answer;
+        int keys;
+        bool waits;
+    } cases[] = {
+        {"empty objects", "{\"str\":\"s\",\"l\":[" + Repeated("{}", 60000) + "]}", 2, true},
+        {"empty arrays nested", "{\"l\":[" + Repeated(Text(28, '[') + Text(28, ']'), 3000) + "]}", 1, true},
+        {"many members", "{" + Members(20000) + "}", 20000, true},
+        {"escapes", "{\"str\":\"" + Repeated("\\n\\t", 40000) + "\"}", 1, true},
+        {"an exponent the decoder spends a megabyte on", R"({"str":"s","n":1e40000000})", 2, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t cap = SmallestCapThatWaits(c.answer);
+        ASSERT_EQ(cap != 0, c.waits);
+        if (cap == 0) continue;
+        ScriptLimits limits;
+        limits.memoryBytes = cap;
+        JsonDocument document = JsonDocument::Create(limits);
+        ASSERT_TRUE(document.Parse(c.answer));
+        ASSERT_TRUE(document.engine->HoldsUndecodedAnswer());
+        TextArray keys;
+        EXPECT_EQ(document.GetKeys(keys), c.keys);
+        EXPECT_FALSE(document.engine->HoldsUndecodedAnswer());
+        EXPECT_EQ(document.engine->FailureCounts().memoryLimit, 0);
+        document.Destroy();
+    }
 }
 
 }  // namespace

@@ -51,6 +51,8 @@ const std::vector<ScanCase> kScans = {
     {"a bare minus", R"({"n":-})", false},
     {"a dot without digits", R"({"n":1.})", false},
     {"an exponent without digits", R"({"n":1e+})", false},
+    {"an exponent of four digits", R"({"n":1e-1000,"m":2E+0308})", true},
+    {"an exponent of five digits", R"({"n":1e10000})", false},
     {"a leading plus", R"({"n":+1})", false},
     {"hexadecimal", R"({"n":0x10})", false},
     {"NaN", R"({"n":NaN})", false},
