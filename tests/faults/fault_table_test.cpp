@@ -172,6 +172,13 @@ std::vector<FaultCase> SlowCases() {
     };
 }
 
+// The sanitizers make the engine several times slower: a huge answer that fills the memory cap
+// in well under a second in a plain build can meet the time limit first on a loaded machine.
+Ending ForThisBuild(Ending ending) {
+    if (ending == Ending::kMemoryLimit && faults::UnderSanitizer()) return Ending::kTimeOrMemory;
+    return ending;
+}
+
 // The engine's verdict on the answer the service gives, read the way the flows read it.
 void ExpectEngineStopped(const Text& endpoint, Ending ending) {
     const Text payload = EncodePayload("x");
@@ -179,7 +186,10 @@ void ExpectEngineStopped(const Text& endpoint, Ending ending) {
     ReadServiceResponse(RewriteExchange(endpoint, BuildRewriteBody(payload, SignPayload(payload))), document);
     ASSERT_TRUE(document.engine);
     const ScriptFailureCounts& counts = document.engine->FailureCounts();
-    switch (ending) {
+    SCOPED_TRACE("time " + std::to_string(counts.timeLimit) + ", memory " + std::to_string(counts.memoryLimit) +
+                 ", stack " + std::to_string(counts.stackLimit) + ", script errors " +
+                 std::to_string(counts.scriptError));
+    switch (ForThisBuild(ending)) {
     case Ending::kTimeLimit:
         EXPECT_GE(counts.timeLimit, 1);
         break;
