@@ -2,8 +2,11 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <new>
 #include <optional>
 #include <string_view>
@@ -26,8 +29,11 @@ constexpr long kStallSeconds = 30;  // no byte received for this long ends the t
 
 using HeaderList = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
 
+using Clock = std::chrono::steady_clock;
+
 // What one transfer (one hop of a redirect chain) delivered.
 struct Transfer {
+    CURL* easy = nullptr;
     bool headOnly = false;
     Bytes body;
     Text block;               // the header block being received, CR LF line ends
@@ -36,6 +42,14 @@ struct Transfer {
     int status = 0;
     std::size_t failedAllocation = 0;
     bool outOfMemory = false;
+    // The caller's bounds, shared by every hop.
+    std::size_t maxBody = 0;
+    std::optional<Clock::time_point> deadline;
+    const std::atomic<bool>* cancel = nullptr;
+    const std::function<void(std::size_t)>* reserve = nullptr;
+    bool tooLarge = false;
+    bool pastDeadline = false;
+    bool cancelled = false;
 };
 
 int StatusOf(std::string_view statusLine) {
@@ -75,17 +89,108 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     }
 }
 
+// The room the body gets next: its declared length when that is known and fits, else twice
+// what it has, so that a reservation covers many pieces.
+std::size_t NextRoom(const Transfer& t, std::size_t needed) {
+    std::size_t room = std::max<std::size_t>({needed, 2 * t.body.capacity(), std::size_t{64} << 10});
+    if (t.body.empty()) {
+        curl_off_t declared = -1;
+        if (curl_easy_getinfo(t.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared) == CURLE_OK && declared > 0 &&
+            static_cast<std::uint64_t>(declared) >= needed &&
+            (t.maxBody == 0 || static_cast<std::uint64_t>(declared) <= t.maxBody)) {
+            room = static_cast<std::size_t>(declared);
+        }
+    }
+    return t.maxBody ? std::min(room, t.maxBody) : room;
+}
+
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     const size_t n = size * count;
+    const std::size_t needed = t->body.size() + n;
+    if (t->maxBody && needed > t->maxBody) {
+        t->tooLarge = true;
+        Bytes().swap(t->body);
+        return 0;
+    }
     try {
+        if (needed > t->body.capacity()) {
+            const std::size_t room = NextRoom(*t, needed);
+            if (t->reserve && *t->reserve) (*t->reserve)(room);
+            t->body.reserve(room);
+        }
         t->body.insert(t->body.end(), reinterpret_cast<const std::uint8_t*>(data),
                        reinterpret_cast<const std::uint8_t*>(data) + n);
         return n;
     } catch (const std::bad_alloc&) {
         t->outOfMemory = true;
-        t->failedAllocation = t->body.size() + n;
+        t->failedAllocation = needed;
         return 0;
+    }
+}
+
+// libcurl calls this at least once a second while a transfer runs, idle or not.
+int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    auto* t = static_cast<Transfer*>(user);
+    if (t->cancel && t->cancel->load(std::memory_order_relaxed)) {
+        t->cancelled = true;
+        return 1;
+    }
+    if (t->deadline && Clock::now() >= *t->deadline) {
+        t->pastDeadline = true;
+        return 1;
+    }
+    return 0;
+}
+
+bool IsSecureChannelFailure(CURLcode code) {
+    switch (code) {
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CERTPROBLEM:
+        case CURLE_SSL_CIPHER:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_ENGINE_NOTFOUND:
+        case CURLE_SSL_ENGINE_SETFAILED:
+        case CURLE_SSL_ENGINE_INITFAILED:
+        case CURLE_SSL_ISSUER_ERROR:
+        case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+        case CURLE_SSL_INVALIDCERTSTATUS:
+        case CURLE_SSL_SHUTDOWN_FAILED:
+        case CURLE_SSL_CRL_BADFILE:
+        case CURLE_USE_SSL_FAILED:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// How one hop ended, from libcurl's code and what the callbacks saw.
+TransportEnd EndOf(CURLcode code, const Transfer& t) {
+    if (t.cancelled) return TransportEnd::kCancelled;
+    if (t.tooLarge || code == CURLE_FILESIZE_EXCEEDED) return TransportEnd::kTooLarge;
+    if (t.pastDeadline) return TransportEnd::kDeadline;
+    // A HEAD answer is cut off on purpose once its headers are in.
+    if (code == CURLE_OK || (t.headOnly && t.finalBlock && code == CURLE_WRITE_ERROR)) return TransportEnd::kCompleted;
+    if (IsSecureChannelFailure(code)) return TransportEnd::kSecureChannel;
+    switch (code) {
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_RESOLVE_PROXY:
+        case CURLE_COULDNT_CONNECT:
+            return TransportEnd::kUnreachable;
+        case CURLE_OPERATION_TIMEDOUT: {
+            if (t.deadline && Clock::now() >= *t.deadline) return TransportEnd::kDeadline;
+            curl_off_t connected = 0;
+            curl_easy_getinfo(t.easy, CURLINFO_CONNECT_TIME_T, &connected);
+            return connected > 0 ? TransportEnd::kStalled : TransportEnd::kConnectTimeout;
+        }
+        case CURLE_PARTIAL_FILE:
+        case CURLE_RECV_ERROR:
+        case CURLE_SEND_ERROR:
+        case CURLE_GOT_NOTHING:
+            return TransportEnd::kCutOff;
+        default:
+            return TransportEnd::kFailed;
     }
 }
 
@@ -149,18 +254,31 @@ void SetUpHandle(CURL* e, CURLSH* share, bool switchOnCookieEngine, const Text& 
     curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, OnBody);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t.maxBody));
+    const bool watched = t.cancel != nullptr || t.deadline.has_value();
+    curl_easy_setopt(e, CURLOPT_NOPROGRESS, watched ? 0L : 1L);
+    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, watched ? OnProgress : nullptr);
+    curl_easy_setopt(e, CURLOPT_XFERINFODATA, &t);
 }
 
-// Sends the request and follows its redirects; `t` is left holding the last hop's answer.
-// False when there is no answer to give: nothing complete arrived, the redirects went on too
-// long, or the headers for another origin could not be made.
+// What is left of the deadline for the next hop, for libcurl's own timer; 0 for none.
+long RemainingMilliseconds(const Transfer& t) {
+    if (!t.deadline) return 0;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*t.deadline - Clock::now()).count();
+    return static_cast<long>(std::max<std::int64_t>(left, 1));
+}
+
+// Sends the request and follows its redirects; `t` is left holding the last hop's answer and
+// `outcome` saying how the exchange ended. False when there is no answer to give: nothing
+// complete arrived, the redirects went on too long or left the allowed origin, the body passed
+// its limit, or the headers for another origin could not be made.
 //
 // Every hop names its request target itself and libcurl only learns the origin, so the first
 // request carries the path exactly as written. Redirects are followed here because libcurl
 // would read a relative Location against that origin, not the URL requested, and a HEAD answer
 // has to be cut off after its headers.
 bool FollowRedirects(CURL* e, const HttpRequest& request, const HopTarget& target, const Text& headerText,
-                     curl_slist* sameOriginHeaders, Transfer& t) {
+                     curl_slist* sameOriginHeaders, Transfer& t, RequestOutcome& outcome) {
     HttpMethod method = NormalizeMethod(request.method);
     // The body is read only while the method is not GET, and no redirect turns GET back.
     const Bytes textBody = (method != HttpMethod::kGet && request.bodyBytes.empty())
@@ -174,7 +292,6 @@ bool FollowRedirects(CURL* e, const HttpRequest& request, const HopTarget& targe
     curl_slist* hopHeaders = sameOriginHeaders;
     HeaderList crossOriginHeaders(nullptr, curl_slist_free_all);
     for (int redirects = 0;; ++redirects) {
-        t = Transfer{};
         t.headOnly = method == HttpMethod::kHead;
         const Text hopUrl = hop.ConnectUrl();
         const Text curlProxy = CurlProxyFor(proxyString, hop.https);
@@ -183,15 +300,28 @@ bool FollowRedirects(CURL* e, const HttpRequest& request, const HopTarget& targe
         curl_easy_setopt(e, CURLOPT_REQUEST_TARGET, requestTarget.c_str());
         curl_easy_setopt(e, CURLOPT_PROXY, curlProxy.c_str());
         curl_easy_setopt(e, CURLOPT_HTTPHEADER, hopHeaders);
+        curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, RemainingMilliseconds(t));
         SetMethod(e, method, body);
-        curl_easy_perform(e);  // judged by what arrived, as the platform's reads are
+        const CURLcode code = curl_easy_perform(e);  // judged by what arrived, as the platform's reads are
         if (t.outOfMemory) RaiseFatalError(OutOfMemoryError(t.failedAllocation));
+        outcome.end = EndOf(code, t);
+        if (t.finalBlock) outcome.status = t.status;
+        if (outcome.end == TransportEnd::kTooLarge) return false;
         if (!t.finalBlock) return false;
+        if (outcome.end == TransportEnd::kCancelled || outcome.end == TransportEnd::kDeadline) return true;
         if (request.noRedirect || !IsFollowedRedirect(t.status)) return true;
 
         std::optional<HopTarget> next = RedirectTarget(hop, LocationOf(t.block));
         if (!next) return true;
-        if (redirects == kMaxRedirects) return false;
+        if (request.redirectsStayHome && next->AsOrigin() != origin) {
+            outcome.end = TransportEnd::kRedirectedElsewhere;
+            outcome.redirectHost = next->host + ":" + std::to_string(next->port);
+            return false;
+        }
+        if (redirects == kMaxRedirects) {
+            outcome.end = TransportEnd::kTooManyRedirects;
+            return false;
+        }
 
         if (next->AsOrigin() == origin) {
             hopHeaders = sameOriginHeaders;
@@ -203,11 +333,18 @@ bool FollowRedirects(CURL* e, const HttpRequest& request, const HopTarget& targe
         }
         method = MethodAfterRedirect(t.status, method);
         hop = std::move(*next);
+        t.body = Bytes();
+        t.block.clear();
+        t.inBlock = false;
+        t.finalBlock = false;
+        t.status = 0;
     }
 }
 
 // Every failure after the set-up reads as this: 5000 spaces and no cookies.
-HttpResponse NoAnswer() { return {Bytes(), FinishResponseHeaders(nullptr), Text()}; }
+HttpResponse NoAnswer(RequestOutcome outcome) {
+    return {Bytes(), FinishResponseHeaders(nullptr), Text(), std::move(outcome)};
+}
 
 HttpResponse Run(const HttpRequest& request) {
     const HopTarget target = TargetOf(request.url);
@@ -220,17 +357,27 @@ HttpResponse Run(const HttpRequest& request) {
     HeaderList sameOriginHeaders = MakeHeaderList(headerText, false);
     if (!easy || !sameOriginHeaders) return HttpResponse{};  // nothing set up: no headers, no cookies
 
-    if (!IsUsable(target)) return NoAnswer();
+    RequestOutcome outcome;
+    if (!IsUsable(target)) {
+        outcome.end = TransportEnd::kFailed;
+        return NoAnswer(std::move(outcome));
+    }
     Transfer t;
+    t.easy = easy.get();
+    t.maxBody = request.maxBodyBytes;
+    if (request.deadline.count() > 0) t.deadline = Clock::now() + request.deadline;
+    t.cancel = request.cancel;
+    t.reserve = &request.reserveBody;
     SetUpHandle(easy.get(), share, sharedCookies && freshHandle, ChooseAgent(request.requestHeaders), t);
-    if (!FollowRedirects(easy.get(), request, target, headerText, sameOriginHeaders.get(), t)) {
-        return NoAnswer();
+    if (!FollowRedirects(easy.get(), request, target, headerText, sameOriginHeaders.get(), t, outcome)) {
+        return NoAnswer(std::move(outcome));
     }
 
     HttpResponse response;
     response.headers = FinishResponseHeaders(&t.block);
     response.cookies = CollectResponseCookies(*response.headers);
     response.body = std::move(t.body);
+    response.outcome = std::move(outcome);
     return response;
 }
 

@@ -1,8 +1,13 @@
 #pragma once
 // The one routine through which the program speaks HTTP: one request, the whole answer.
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <functional>
 #include <optional>
 
 #include "http/http_method.h"
+#include "http/request_outcome.h"
 #include "text/types.h"
 
 namespace seo {
@@ -27,6 +32,22 @@ struct HttpRequest {
     Bytes bodyBytes{};
     // "host:port" (or the platform's list form); empty: direct.
     Text proxy{};
+
+    // Bounds for a caller that cannot trust the server; left at their defaults the routine
+    // behaves as it always has.
+    // > 0: a body longer than this ends the request as TransportEnd::kTooLarge and is not
+    // returned; a declared length above it fails before any body byte is kept.
+    std::size_t maxBodyBytes = 0;
+    // > 0: the whole exchange, redirects included, ends by then as TransportEnd::kDeadline.
+    std::chrono::milliseconds deadline{0};
+    // Redirects are followed only within the URL's own origin (scheme, host and port); any
+    // other ends the request as TransportEnd::kRedirectedElsewhere.
+    bool redirectsStayHome = false;
+    // Read while the transfer runs; once it is true the transfer stops (kCancelled). Not owned.
+    const std::atomic<bool>* cancel = nullptr;
+    // Called on the requesting thread before the body is given more room, with the bytes it
+    // will then hold (its declared length, or what it has grown to); it may wait.
+    std::function<void(std::size_t)> reserveBody{};
 };
 
 // What came back. `headers` and `cookies` are absent only when the request could not be set up
@@ -39,6 +60,8 @@ struct HttpResponse {
     std::optional<Text> headers;
     // The name=value pair of every Set-Cookie line, joined by "; ".
     std::optional<Text> cookies;
+    // How the exchange ended: beside the outputs above, which it does not change.
+    RequestOutcome outcome{};
 };
 
 // Sends one request and returns the whole response. It blocks until the body has ended; it is
