@@ -75,6 +75,8 @@ public:
     void SetLabelCaption(std::string_view, const Text&) override {}
     Text GetEditText(std::string_view control) override { return texts_[std::string(control)]; }
     void SetEditText(std::string_view control, const Text& text) override { texts_[std::string(control)] = text; }
+    void SetButtonEnabled(std::string_view, bool) override {}
+    bool ShowBatchReport(const BatchReport&) override { return false; }
     void ShowMessage(const Text&) override {}
     std::vector<NativePath> ChooseFilesToOpen(const Text&) override { return files; }
     NativePath ChooseFolder(const Text&) override { return folder; }
@@ -291,8 +293,11 @@ GenerationFigures RunGeneration(const Text& endpoint, int passes) {
     window.SetEditText(control::kSourceBox, article);
     window.SetEditText(control::kPassCountBox, std::to_string(passes));
     GenerationFigures figures;
+    ProcessState state;
     auto start = Clock::now();
-    OnGenerateClicked(window, endpoint);
+    OnGenerateClicked(window, state, endpoint);
+    window.WaitForWorkers();
+    window.RunPosted();
     figures.oursPerPass = SecondsSince(start) / passes;
     figures.result = window.GetEditText(control::kResultBox);
 

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTextEdit>
 #include <QTimer>
 #include <QWidget>
@@ -12,6 +13,7 @@
 #include "app/control_name.h"
 #include "app/pumping_wait.h"
 #include "app/qt_text.h"
+#include "encoding/code_page.h"
 #include "generation/thread_start.h"
 
 namespace seo {
@@ -59,6 +61,17 @@ void QtWindowServices::SetEditText(std::string_view control, const Text& text) {
     } else if (auto* box = FindControl<QLineEdit>(window_, control)) {
         box->setText(TextToQString(text));
     }
+}
+
+void QtWindowServices::SetButtonEnabled(std::string_view control, bool enabled) {
+    if (auto* button = FindControl<QPushButton>(window_, control)) button->setEnabled(enabled);
+}
+
+bool QtWindowServices::ShowBatchReport(const BatchReport& report) {
+    Text text = report.summary;
+    for (const FileProblem& problem : report.failed) text += "\r\n" + Utf8ToAnsi(NativePathToUtf8(problem.path)) + " " + problem.reason;
+    ShowMessage(text);
+    return false;
 }
 
 void QtWindowServices::ShowMessage(const Text& text) {

@@ -23,7 +23,7 @@ void BindWindow(MainWindow& window, WindowServices& services, ProcessState& stat
     ProcessState* const p = &state;
     const WindowSettings* const settings = &window.Settings();
     const Text endpoint = ServiceEndpointFor(settings->serviceHost);
-    bind(control::kGenerateButton, [s, endpoint] { OnGenerateClicked(*s, endpoint); });
+    bind(control::kGenerateButton, [s, p, endpoint] { OnGenerateClicked(*s, *p, endpoint); });
     bind(control::kImportFilesButton, [s, p] { OnImportFilesClicked(*s, *p); });
     bind(control::kChooseSaveDirButton, [s, p] { OnChooseSaveDirClicked(*s, *p); });
     bind(control::kBatchProcessButton, [s, p, endpoint] { OnBatchProcessClicked(*s, *p, endpoint); });

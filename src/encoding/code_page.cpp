@@ -7,6 +7,9 @@
 #include "encoding/code_page_tables.h"
 
 namespace seo {
+
+void AddUnrepresentable(std::size_t characters);
+
 namespace {
 
 bool IsContinuation(unsigned char byte) { return byte >= 0x80 && byte <= 0xBF; }
@@ -147,16 +150,20 @@ std::string TableToUtf8(const unsigned char* in, std::size_t size) {
     return out.Finish(pos);
 }
 
-inline char* PutAnsi(char* pos, Encoded entry) {
+inline char* PutAnsi(char* pos, Encoded entry, std::size_t& unrepresentable) {
     if (entry == 0) {
         *pos = '?';
+        ++unrepresentable;
         return pos + 1;
     }
     return PutEntry(pos, entry);
 }
 
+thread_local UnrepresentableCount* currentCount = nullptr;
+
 Text TableToAnsi(const unsigned char* in, std::size_t size) {
     Output out(size);  // no character or broken sequence gives more bytes than it takes
+    std::size_t unrepresentable = 0;
     char* pos = out.pos;
     char* limit = out.limit;
     const Encoded* const ansi = code_page_tables::kAnsi;
@@ -172,25 +179,30 @@ Text TableToAnsi(const unsigned char* in, std::size_t size) {
         // second byte.
         if (i + 2 < size && static_cast<unsigned char>(byte - 0xE1) <= 0x0E && byte != 0xED &&
             ((in[i + 1] & 0xC0) | (in[i + 2] & 0xC0) >> 2) == 0xA0) {
-            pos = PutAnsi(pos, ansi[(byte & 0x0Fu) << 12 | (in[i + 1] & 0x3Fu) << 6 | (in[i + 2] & 0x3Fu)]);
+            pos = PutAnsi(pos, ansi[(byte & 0x0Fu) << 12 | (in[i + 1] & 0x3Fu) << 6 | (in[i + 2] & 0x3Fu)],
+                          unrepresentable);
             i += 3;
             continue;
         }
         const Utf8Sequence sequence = ReadUtf8Sequence(in + i, size - i);
         if (!sequence.wellFormed) {
             *pos++ = '?';
+            ++unrepresentable;
         } else if (sequence.length <= 3) {
             const unsigned char* p = in + i;
-            pos = PutAnsi(pos, ansi[sequence.length == 2
-                                        ? (p[0] & 0x1Fu) << 6 | (p[1] & 0x3Fu)
-                                        : (p[0] & 0x0Fu) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu)]);
+            pos = PutAnsi(pos,
+                          ansi[sequence.length == 2 ? (p[0] & 0x1Fu) << 6 | (p[1] & 0x3Fu)
+                                                    : (p[0] & 0x0Fu) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu)],
+                          unrepresentable);
         } else {
             // Code page 936 holds nothing beyond the Basic Multilingual Plane. (The C library's
             // converter would drop the tag characters there instead of marking them.)
             *pos++ = '?';
+            ++unrepresentable;
         }
         i += sequence.length;
     }
+    if (unrepresentable != 0) AddUnrepresentable(unrepresentable);
     return out.Finish(pos);
 }
 
@@ -205,6 +217,17 @@ enum class Direction { kToUtf8, kToAnsi };
 }
 
 }  // namespace
+
+void AddUnrepresentable(std::size_t characters) {
+    if (currentCount != nullptr) currentCount->characters_ += characters;
+}
+
+UnrepresentableCount::UnrepresentableCount() : outer_(currentCount) { currentCount = this; }
+
+UnrepresentableCount::~UnrepresentableCount() {
+    currentCount = outer_;
+    AddUnrepresentable(characters_);
+}
 
 Utf8Text AnsiToUtf8(const char* data, std::size_t size) { return Utf8Text(Convert(data, size, Direction::kToUtf8)); }
 Utf8Text AnsiToUtf8(const Text& text) { return AnsiToUtf8(text.data(), text.size()); }

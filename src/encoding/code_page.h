@@ -23,4 +23,22 @@ Utf8Text AnsiToUtf8(const char* data, std::size_t size);
 // UTF-8 text in, code page 936 text out.
 Text Utf8ToAnsi(Utf8View text);
 
+// While one lives, counts the characters that Utf8ToAnsi on its thread wrote as "?" because code
+// page 936 cannot carry them (or because their UTF-8 was broken), whichever routine called it.
+// Counts nest: an inner count's characters are added to the outer one when it ends.
+class UnrepresentableCount {
+public:
+    UnrepresentableCount();
+    ~UnrepresentableCount();
+    UnrepresentableCount(const UnrepresentableCount&) = delete;
+    UnrepresentableCount& operator=(const UnrepresentableCount&) = delete;
+
+    std::size_t Characters() const { return characters_; }
+
+private:
+    friend void AddUnrepresentable(std::size_t characters);
+    UnrepresentableCount* outer_;
+    std::size_t characters_ = 0;
+};
+
 }  // namespace seo

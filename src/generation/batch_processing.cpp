@@ -7,6 +7,7 @@
 
 #include "encoding/code_page.h"
 #include "generation/batch_progress.h"
+#include "generation/service_answer.h"
 #include "generation/service_exchange.h"
 #include "generation/service_protocol.h"
 #include "generation/system_texts.h"
@@ -87,60 +88,68 @@ void OnChooseSaveDirClicked(WindowServices& window, ProcessState& state) {
     state.SetSaveDirectory(window.ChooseFolder(texts::kChooseFolderInstruction));
 }
 
-bool ProcessBatchFile(WindowServices& window, const ProcessState& state, const Text& endpoint,
-                      const NativePathArray& files, int index, MemoryBudget& budget) {
-    const NativePath path = files.At(index);
+FileOutcome ProcessBatchFile(WindowServices& window, const ProcessState& state, const Text& endpoint,
+                             const BatchFiles& batch, int index, MemoryBudget& budget) {
+    const NativePath path = batch.files->At(index);
     // Workers whose files do not fit beside the others' wait here rather than fail.
     MemoryBudget::Hold room = budget.Take(FileRoom(path));
     JsonDocument document = JsonDocument::Create();
     const NativePath name = FileNameOfPath(path);
     // The service sees the name in code page 936; the saved file keeps the native one.
     const Bytes body = BuildUploadBody(Utf8ToAnsi(NativePathToUtf8(name)), window.ReadWholeFile(path));
-    const Bytes answer = UploadExchange(endpoint, body);
-    room.Resize(2 * body.size() + AnswerRoom(answer.size()));
-    ReadServiceResponse(answer, document);
-    const Text rewritten = document.GetText("str");
+    ExchangeControl exchange = state.Exchange();
+    // The answer's room is taken as it arrives, so a huge answer waits for room like a huge file.
+    exchange.reserveAnswer = [&room, uploadBytes = body.size()](std::size_t answerBytes) {
+        room.Resize(2 * uploadBytes + answerBytes);
+    };
+    const HttpResponse response = UploadRequest(endpoint, body, exchange);
+    room.Resize(2 * body.size() + AnswerRoom(response.body.size()));
+    const ServiceAnswer answer = ReadServiceAnswer(response, document);
     document.Destroy();
 
+    FileOutcome outcome;
+    outcome.cause = answer.cause;
+    if (!answer.Ok()) {
+        outcome.reason = ServiceAnswerReason(answer);
+        return outcome;
+    }
     // An empty folder here means the user cancelled the browser meanwhile: joining it would
     // write at the root of the file system.
-    const NativePath directory = state.SaveDirectory();
-    if (directory.Empty()) return false;
-    const NativePath outPath = JoinPath(directory, name);
-    if (rewritten.empty()) {
-        // Nothing usable came back: leave an existing file (perhaps the user's own, or an
-        // earlier good answer) as it is, but still show which files failed.
-        window.CreateFileIfAbsent(outPath);
-        return false;
+    const NativePath directory = batch.directory.Empty() ? state.SaveDirectory() : batch.directory;
+    if (directory.Empty()) {
+        outcome.cause = FailureCause::kSaveFailed;
+        outcome.reason = ShortCauseText(outcome.cause);
+        return outcome;
     }
-    return window.WriteWholeFile(outPath, TextToBytes(rewritten));
+    outcome.saved = window.WriteWholeFile(JoinPath(directory, name), TextToBytes(answer.text));
+    if (!outcome.saved) {
+        outcome.cause = FailureCause::kSaveFailed;
+        outcome.reason = ShortCauseText(outcome.cause);
+        return outcome;
+    }
+    outcome.unrepresentable = answer.unrepresentable;
+    return outcome;
 }
 
-void OnBatchProcessClicked(WindowServices& window, ProcessState& state, const Text& endpoint) {
-    OnBatchProcessClicked(window, state, endpoint, BatchMemoryBudget());
-}
+namespace {
 
-void OnBatchProcessClicked(WindowServices& window, ProcessState& state, const Text& endpoint,
-                           MemoryBudget& budget) {
-    if (state.SaveDirectory().Empty()) {
-        window.ShowMessage(texts::kSaveDirectoryEmpty);
-        return;
-    }
-    const std::shared_ptr<const NativePathArray> files = state.ImportedFiles();
-    const int count = files->Count();
+void StartBatch(WindowServices& window, ProcessState& state, const Text& endpoint, BatchFiles batch,
+                MemoryBudget& budget) {
+    const int count = batch.files->Count();
     if (count == 0) return;
-
     auto pending = std::make_shared<PendingFiles>();
-    const std::shared_ptr<BatchProgress> progress = BatchProgress::Start(window, state, count);
+    const std::shared_ptr<BatchProgress> progress =
+        BatchProgress::Start(window, state.Status(), count, batch.directory.Empty() ? state.SaveDirectory() : batch.directory);
+    auto shared = std::make_shared<const BatchFiles>(std::move(batch));
     // index 0: no file of its own, only the waiting ones.
-    const auto worker = [&window, &state, &budget, endpoint, files, pending, progress](int index) {
-        return [&window, &state, &budget, endpoint, files, pending, progress, index] {
-            if (index > 0) {
-                progress->FileDone(ProcessBatchFile(window, state, endpoint, *files, index, budget));
-            }
-            for (int next = 0; pending->TakeOrLeave(next);) {
-                progress->FileDone(ProcessBatchFile(window, state, endpoint, *files, next, budget));
-            }
+    const auto worker = [&window, &state, &budget, endpoint, shared, pending, progress](int index) {
+        return [&window, &state, &budget, endpoint, shared, pending, progress, index] {
+            const auto process = [&](int file) {
+                progress->FileDone(shared->files->At(file),
+                                   ProcessBatchFile(window, state, endpoint, *shared, file, budget));
+            };
+            if (index > 0) process(index);
+            for (int next = 0; pending->TakeOrLeave(next);) process(next);
         };
     };
     for (int index = 1; index <= count; ++index) {
@@ -152,6 +161,27 @@ void OnBatchProcessClicked(WindowServices& window, ProcessState& state, const Te
     if (window.StartThread(worker(0))) return;
     // Not one more thread can be had: take the files on here rather than lose them.
     worker(0)();
+}
+
+}  // namespace
+
+void OnBatchProcessClicked(WindowServices& window, ProcessState& state, const Text& endpoint) {
+    OnBatchProcessClicked(window, state, endpoint, BatchMemoryBudget());
+}
+
+void OnBatchProcessClicked(WindowServices& window, ProcessState& state, const Text& endpoint,
+                           MemoryBudget& budget) {
+    if (state.SaveDirectory().Empty()) {
+        window.ShowMessage(texts::kSaveDirectoryEmpty);
+        return;
+    }
+    StartBatch(window, state, endpoint, BatchFiles{state.ImportedFiles(), NativePath()}, budget);
+}
+
+void RetryBatchFiles(WindowServices& window, ProcessState& state, const Text& endpoint,
+                     std::vector<NativePath> files, const NativePath& directory, MemoryBudget& budget) {
+    StartBatch(window, state, endpoint,
+               BatchFiles{std::make_shared<const NativePathArray>(std::move(files)), directory}, budget);
 }
 
 }  // namespace seo

@@ -3,6 +3,7 @@
 // once, and the service's text is saved under the same name in the chosen folder.
 #include <memory>
 
+#include "generation/batch_progress.h"
 #include "generation/memory_budget.h"
 #include "generation/process_state.h"
 #include "generation/window_services.h"
@@ -21,12 +22,22 @@ void OnBatchProcessClicked(WindowServices& window, ProcessState& state, const Te
 void OnBatchProcessClicked(WindowServices& window, ProcessState& state, const Text& endpoint,
                            MemoryBudget& budget);
 
-// The body of one worker: the file at `index` (1-based) of the list as it stood at the click.
-// The save directory is read after the request, as it holds then; when it is empty, or the
-// service gave no text for a file that already exists, nothing is written. True when the
-// service's text was saved.
-bool ProcessBatchFile(WindowServices& window, const ProcessState& state, const Text& endpoint,
-                      const NativePathArray& files, int index, MemoryBudget& budget);
+// Window thread: uploads the given files again, as a batch of their own, into `directory`.
+void RetryBatchFiles(WindowServices& window, ProcessState& state, const Text& endpoint,
+                     std::vector<NativePath> files, const NativePath& directory, MemoryBudget& budget);
+
+// The files of one batch and where they go.
+struct BatchFiles {
+    std::shared_ptr<const NativePathArray> files;
+    // Empty: the save directory as it holds once each file's answer is in.
+    NativePath directory;
+};
+
+// The body of one worker: the file at `index` (1-based) of the batch's list. When the save
+// directory is empty by then, or the service gave no text, nothing is written and an earlier
+// file of that name stays as it was.
+FileOutcome ProcessBatchFile(WindowServices& window, const ProcessState& state, const Text& endpoint,
+                             const BatchFiles& batch, int index, MemoryBudget& budget);
 
 // The budget every batch of the process shares: 1 GiB for the files, answers and documents
 // its workers hold.

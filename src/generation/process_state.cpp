@@ -23,17 +23,18 @@ void ProcessState::SetImportedFiles(NativePathArray files) {
     importedFiles_ = std::move(replacement);
 }
 
-int ProcessState::StartBatch() {
+ExchangeControl ProcessState::Exchange() const {
     std::lock_guard lock(mutex_);
-    return ++latestBatch_;
+    return ExchangeControl{.limits = limits_, .cancel = &cancelled_};
 }
 
-int ProcessState::LatestBatch() const {
+void ProcessState::SetExchangeLimits(const ExchangeLimits& limits) {
     std::lock_guard lock(mutex_);
-    return latestBatch_;
+    limits_ = limits;
 }
 
 void ProcessState::Release() {
+    CancelWork();
     std::lock_guard lock(mutex_);
     saveDirectory_ = NativePath();
     importedFiles_ = std::make_shared<const NativePathArray>();

@@ -8,11 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "generation/batch_report.h"
 #include "text/native_path.h"
 #include "text/types.h"
 
 namespace seo {
-
 
 class WindowServices {
 public:
@@ -22,6 +22,8 @@ public:
     virtual void SetLabelCaption(std::string_view control, const Text& caption) = 0;
     virtual Text GetEditText(std::string_view control) = 0;
     virtual void SetEditText(std::string_view control, const Text& text) = 0;
+    // A greyed-out button takes no clicks.
+    virtual void SetButtonEnabled(std::string_view control, bool enabled) = 0;
 
     // Modal, OK only, title "信息：", no icon.
     virtual void ShowMessage(const Text& text) = 0;
@@ -30,6 +32,9 @@ public:
     virtual std::vector<NativePath> ChooseFilesToOpen(const Text& title) = 0;
     // Modal; a path may be typed. Empty on Cancel.
     virtual NativePath ChooseFolder(const Text& instruction) = 0;
+    // Modal: a batch's summary, its failed files with why and the files saved with replaced
+    // characters, in lists that scroll. True when the user asks to upload the failed files again.
+    virtual bool ShowBatchReport(const BatchReport& report) = 0;
     // Holds the calling thread while the window keeps handling its messages. Returns true.
     // amount omitted and unit 0: waits until the process ends.
     virtual bool PumpingWait(std::optional<std::int32_t> amount = std::nullopt, std::int32_t unit = 0) = 0;

@@ -179,7 +179,9 @@ TransportEnd EndOf(CURLcode code, const Transfer& t) {
         case CURLE_COULDNT_CONNECT:
             return TransportEnd::kUnreachable;
         case CURLE_OPERATION_TIMEDOUT: {
-            if (t.deadline && Clock::now() >= *t.deadline) return TransportEnd::kDeadline;
+            // libcurl's own clock may reach the hop's share of the deadline a little before ours;
+            // its other limits need far longer without progress than this margin.
+            if (t.deadline && Clock::now() + std::chrono::seconds(1) >= *t.deadline) return TransportEnd::kDeadline;
             curl_off_t connected = 0;
             curl_easy_getinfo(t.easy, CURLINFO_CONNECT_TIME_T, &connected);
             return connected > 0 ? TransportEnd::kStalled : TransportEnd::kConnectTimeout;

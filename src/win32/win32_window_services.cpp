@@ -1,5 +1,6 @@
 #include "win32/win32_window_services.h"
 
+#include "encoding/code_page.h"
 #include "generation/thread_start.h"
 #include "win32/message_loop.h"
 #include "win32/wide_text.h"
@@ -54,6 +55,17 @@ void Win32WindowServices::SetEditText(std::string_view control, const Text& text
     if (!box) return;
     const std::wstring wide = IsMultiLine(box) ? TextToMultiLine(text) : TextToWide(text);
     ::SetWindowTextW(box, wide.c_str());
+}
+
+void Win32WindowServices::SetButtonEnabled(std::string_view control, bool enabled) {
+    if (HWND button = window_.Control(control)) ::EnableWindow(button, enabled ? TRUE : FALSE);
+}
+
+bool Win32WindowServices::ShowBatchReport(const BatchReport& report) {
+    Text text = report.summary;
+    for (const FileProblem& problem : report.failed) text += "\r\n" + Utf8ToAnsi(NativePathToUtf8(problem.path)) + " " + problem.reason;
+    ShowMessage(text);
+    return false;
 }
 
 void Win32WindowServices::ShowMessage(const Text& text) {

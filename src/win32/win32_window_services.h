@@ -15,10 +15,12 @@ public:
     void SetLabelCaption(std::string_view control, const Text& caption) override;
     Text GetEditText(std::string_view control) override;
     void SetEditText(std::string_view control, const Text& text) override;
+    void SetButtonEnabled(std::string_view control, bool enabled) override;
 
     void ShowMessage(const Text& text) override;
     std::vector<NativePath> ChooseFilesToOpen(const Text& title) override;
     NativePath ChooseFolder(const Text& instruction) override;
+    bool ShowBatchReport(const BatchReport& report) override;
     bool PumpingWait(std::optional<std::int32_t> amount = std::nullopt, std::int32_t unit = 0) override;
     void OpenAddress(const Text& url) override;
 

@@ -14,7 +14,7 @@ void BindWindow(MainWindow& window, WindowServices& services, ProcessState& stat
     ProcessState* const p = &state;
     const WindowSettings* const settings = &window.Settings();
     const Text endpoint = ServiceEndpointFor(settings->serviceHost);
-    window.OnClick(control::kGenerateButton, [s, endpoint] { OnGenerateClicked(*s, endpoint); });
+    window.OnClick(control::kGenerateButton, [s, p, endpoint] { OnGenerateClicked(*s, *p, endpoint); });
     window.OnClick(control::kImportFilesButton, [s, p] { OnImportFilesClicked(*s, *p); });
     window.OnClick(control::kChooseSaveDirButton, [s, p] { OnChooseSaveDirClicked(*s, *p); });
     window.OnClick(control::kBatchProcessButton, [s, p, endpoint] { OnBatchProcessClicked(*s, *p, endpoint); });

@@ -99,6 +99,9 @@ private slots:
         passes->clear();
         QTest::keyClicks(passes, QStringLiteral("2"));
         Click(*window_, control::kGenerateButton);
+        // The passes run beside the window; their end reaches it through its own loop.
+        auto* status = FindControl<QLabel>(*window_, control::kStatusLabel);
+        QTRY_COMPARE_WITH_TIMEOUT(status->text(), QStringLiteral("处理完成，共 2 次"), 60000);
 
         const QString result = FindControl<QPlainTextEdit>(*window_, control::kResultBox)->toPlainText();
         const QString report = FindControl<QTextEdit>(*window_, control::kReportBox)->toPlainText();
@@ -106,7 +109,6 @@ private slots:
         QVERIFY(result != QStringLiteral("我们的文章很重要\n第二行内容"));
         QCOMPARE(result.count(QLatin1Char('\n')), 1);  // the line break came back as a line break
         QVERIFY2(report.contains(QStringLiteral("原创度")), qPrintable(report));
-        QCOMPARE(FindControl<QLabel>(*window_, control::kStatusLabel)->text(), QStringLiteral("内容正在处理，请稍后！"));
         window_->grab().save(QStringLiteral("screenshot-after-generation.png"));  // an artifact to look at
     }
 

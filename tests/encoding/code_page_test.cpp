@@ -172,3 +172,42 @@ TEST(CodePageConversion, ManyThreadsConvertAtOnce) {
 
 }  // namespace
 }  // namespace seo
+
+namespace seo {
+namespace {
+
+TEST(UnrepresentableCount, CountsTheCharactersThatBecameQuestionMarks) {
+    struct Case {
+        const char* name;
+        std::string utf8;
+        std::size_t characters;
+    };
+    const Case cases[] = {
+        {"Chinese and ASCII", "\xE4\xB8\xAD\xE6\x96\x87 ok?", 0},
+        {"an emoji", "a\xF0\x9F\x98\x80" "b", 1},
+        {"Korean syllables", "\xED\x95\x9C\xEA\xB5\xAD", 2},
+        {"a broken sequence", "x\xE4\xB8", 1},
+        {"a stray continuation byte and 0xFF", "\x80y\xFF", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UnrepresentableCount count;
+        Utf8ToAnsi(Utf8View(c.utf8));
+        EXPECT_EQ(count.Characters(), c.characters);
+    }
+}
+
+TEST(UnrepresentableCount, InnerCountsAddToTheOuterOneAndNothingCountsOutsideOne) {
+    Utf8ToAnsi(Utf8View(std::string("\xF0\x9F\x98\x80")));  // no count alive: nothing to add to
+    UnrepresentableCount outer;
+    {
+        UnrepresentableCount inner;
+        Utf8ToAnsi(Utf8View(std::string("\xF0\x9F\x98\x80\xF0\x9F\x98\x80")));
+        EXPECT_EQ(inner.Characters(), 2u);
+        EXPECT_EQ(outer.Characters(), 0u);
+    }
+    EXPECT_EQ(outer.Characters(), 2u);
+}
+
+}  // namespace
+}  // namespace seo

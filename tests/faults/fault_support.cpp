@@ -8,6 +8,7 @@
 #include "generation/batch_processing.h"
 #include "generation/control_names.h"
 #include "generation/process_state.h"
+#include "generation/status_details.h"
 #include "support/fake_window_services.h"
 #include "support/flow_test_support.h"
 
@@ -15,9 +16,11 @@ namespace seo::faults {
 
 GenerationOutcome RunGeneration(const Text& endpoint, const Text& article, const Text& passes) {
     testing::FakeWindowServices window;
+    ProcessState state;
     window.SetText(control::kSourceBox, article);
     window.SetText(control::kPassCountBox, passes);
-    OnGenerateClicked(window, endpoint);
+    OnGenerateClicked(window, state, endpoint);
+    window.FinishWork();
     return {window.TextOf(control::kResultBox), window.TextOf(control::kReportBox),
             window.TextOf(control::kStatusLabel), window.messages.size()};
 }
@@ -38,8 +41,14 @@ BatchOutcome RunBatch(const Text& endpoint, const Files& files) {
         OnImportFilesClicked(window, state);
         OnChooseSaveDirClicked(window, state);
         OnBatchProcessClicked(window, state, endpoint);
-        window.WaitForThreads();
+        window.FinishWork();
         outcome.messages = window.messages.size();
+        OnStatusClicked(window, state, endpoint);  // the failed files' details, if any
+        for (const BatchReport& report : window.batchReports) {
+            for (const FileProblem& problem : report.failed) {
+                outcome.failures[FileNameOfPath(problem.path).Raw()] = problem.reason;
+            }
+        }
     }
     for (const auto& entry : std::filesystem::directory_iterator(out.Path())) {
         const std::string name = entry.path().filename().string();

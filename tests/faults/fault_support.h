@@ -18,7 +18,8 @@ struct GenerationOutcome {
     std::size_t messages = 0;
 };
 
-// OnGenerateClicked with the article and pass-count text, on a recording window.
+// OnGenerateClicked with the article and pass-count text, on a recording window, seen through
+// to the run's end (the calling thread stands for the window's).
 GenerationOutcome RunGeneration(const Text& endpoint, const Text& article, const Text& passes);
 
 // A batch's input: file names (native, UTF-8) and their bytes.
@@ -30,6 +31,7 @@ struct BatchOutcome {
     std::size_t messages = 0;
     std::map<std::string, std::string> written;
     std::vector<std::string> strayEntries;  // entries of the output folder no input names
+    std::map<std::string, Text> failures;   // per imported name that failed, the reason its details give
 };
 
 // Imports the files from a fresh folder, chooses a fresh output folder, presses the batch

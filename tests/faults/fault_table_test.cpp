@@ -9,6 +9,7 @@
 
 #include "encoding/code_page.h"
 #include "fault_support.h"
+#include "generation/failure_cause.h"
 #include "generation/process_limits.h"
 #include "generation/service_exchange.h"
 #include "generation/service_protocol.h"
@@ -37,12 +38,15 @@ enum class Ending {
     kDepthLimit,     // ... at a recursion limit
 };
 
-// What the boxes and files hold afterwards.
+// What the boxes and files hold afterwards, and why the exchanges failed.
 struct Expected {
     bool rewritten = false;  // the stand-in's rewrite: non-empty, whatever its words
     Text result{};           // otherwise exactly these (code page 936)
     Text report{};
     Text file{};
+    // Anything but kNone: the first pass and every file failed for this cause, so the run sent
+    // one request and no file was written.
+    FailureCause cause = FailureCause::kNone;
 };
 
 // A broken service: the capture server or the stand-in in a fault mode.
@@ -84,7 +88,7 @@ std::string Nested(int depth) { return std::string(depth, '[') + std::string(dep
 
 const std::string kPlainAnswer = R"({"str":"d","ck":"c"})";
 const std::string kPlainHead = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 20\r\n\r\n";
-const Expected kEmpty{};
+Expected Failing(FailureCause cause) { return Expected{.cause = cause}; }
 const Expected kPlain{.result = "d", .report = "c", .file = "d"};
 
 std::vector<FaultCase> QuickCases() {
@@ -92,27 +96,27 @@ std::vector<FaultCase> QuickCases() {
         {.name = "script that never ends",
          .start = [] { return StandIn({"--fault", "endless-script"}); },
          .ending = Ending::kTimeLimit,
-         .expected = kEmpty},
+         .expected = Failing(FailureCause::kNotJson)},
         {.name = "deep recursion",
          .start = [] { return Capture(Json("(function f(n){return f(n+1)+1})(0)")); },
          .ending = Ending::kDepthLimit,
-         .expected = kEmpty},
+         .expected = Failing(FailureCause::kNotJson)},
         {.name = "unbounded allocation",
          .start = [] { return Capture(Json("(function(){var a=[],s='x';for(;;){s=s+s;a.push(s)}})()")); },
          .ending = Ending::kTimeOrMemory,
-         .expected = kEmpty},
+         .expected = Failing(FailureCause::kNotJson)},
         {.name = "200 MB answer",
          .start = [] { return StandIn({"--fault", "huge", "--huge-bytes", std::to_string(200u << 20)}); },
          .ending = Ending::kMemoryLimit,
-         .expected = kEmpty},
+         .expected = Failing(FailureCause::kTooLarge)},
         {.name = "JSON nested 100,000 deep",
          .start = [] { return Capture(Json(Nested(100000))); },
          .ending = Ending::kDepthLimit,
-         .expected = kEmpty},
+         .expected = Failing(FailureCause::kNotJson)},
         {.name = "NUL inside the JSON",
          .start = [] { return StandIn({"--fault", "nul-byte"}); },
          .ending = Ending::kAnswerEnded,
-         .expected = kEmpty},
+         .expected = Failing(FailureCause::kNotJson)},
         {.name = "invalid UTF-8",
          .start = [] { return Capture(Json("{\"str\":\"ab\xFF\xFE cd\",\"ck\":\"x\xC0\"}")); },
          .ending = Ending::kAnswerEnded,
@@ -125,7 +129,7 @@ std::vector<FaultCase> QuickCases() {
                  });
              },
          .ending = Ending::kRedirectLimit,
-         .expected = kEmpty},
+         .expected = Failing(FailureCause::kTooManyRedirects)},
         {.name = "reset in mid-body",
          .start =
              [] {
@@ -133,7 +137,7 @@ std::vector<FaultCase> QuickCases() {
                                 {.cutAfter = kPlainHead.size() + 10, .resetAtCut = true});
              },
          .ending = Ending::kAnswerEnded,
-         .expected = kEmpty},
+         .expected = Failing(FailureCause::kCutOff)},
         {.name = "no Content-Length, ends by closing",
          .start =
              [] {
@@ -156,11 +160,11 @@ std::vector<FaultCase> SlowCases() {
         {.name = "no answer after the connection is accepted",
          .start = [] { return Capture(kPlainHead + kPlainAnswer, {.silent = true}); },
          .ending = Ending::kStallTimeout,
-         .expected = kEmpty},
+         .expected = Failing(FailureCause::kAnswerTimeout)},
         {.name = "headers and then silence",
          .start = [] { return Capture(kPlainHead + kPlainAnswer, {.holdAfter = kPlainHead.size()}); },
          .ending = Ending::kStallTimeout,
-         .expected = kEmpty},
+         .expected = Failing(FailureCause::kAnswerTimeout)},
         {.name = "an answer that drips a byte a second",
          .start =
              [] {
@@ -230,27 +234,44 @@ CaseRun RunBothFlows(const Text& endpoint) {
 void CheckOutcome(const FaultCase& c, const FaultyService& service, const CaseRun& run) {
     SCOPED_TRACE(c.name);
     const GenerationOutcome& g = run.generation;
-    EXPECT_EQ(g.caption, "\xC4\xDA\xC8\xDD\xD5\xFD\xD4\xDA\xB4\xA6\xC0\xED\xA3\xAC\xC7\xEB\xC9\xD4\xBA\xF3\xA3\xA1");  // 内容正在处理，请稍后！
+    const bool fails = c.expected.cause != FailureCause::kNone;
+    EXPECT_EQ(AnsiToUtf8(g.caption).Raw(),
+              AnsiToUtf8(fails ? Utf8ToAnsi(u8"第1次失败：") + ShortCauseText(c.expected.cause)
+                               : Utf8ToAnsi(u8"处理完成，共 2 次"))
+                  .Raw());
     EXPECT_EQ(g.messages, 0u);
     EXPECT_EQ(run.batch.messages, 0u);
     EXPECT_TRUE(run.batch.strayEntries.empty());
-    ASSERT_EQ(run.batch.written.size(), 3u) << "every file has its output, empty where nothing usable came";
+    if (fails) {
+        EXPECT_TRUE(run.batch.written.empty()) << "a failed file leaves no output";
+        ASSERT_EQ(run.batch.failures.size(), 3u);
+        for (const auto& [name, reason] : run.batch.failures) {
+            EXPECT_EQ(reason.rfind(ShortCauseText(c.expected.cause), 0), 0u) << name << ": " << AnsiToUtf8(reason).Raw();
+        }
+    } else {
+        ASSERT_EQ(run.batch.written.size() + run.batch.failures.size(), 3u);
+    }
     if (c.expected.rewritten) {
         EXPECT_FALSE(g.result.empty());
         EXPECT_FALSE(g.report.empty());
-        // The empty file is rewritten to empty text, which leaves its output empty.
+        // The empty file is rewritten to empty text, which fails as an answer without a text.
         for (const char* name : {"a.txt", "b.txt"}) EXPECT_FALSE(run.batch.written.at(name).empty()) << name;
     } else {
         EXPECT_EQ(g.result, c.expected.result) << AnsiToUtf8(g.result).Raw();
         EXPECT_EQ(g.report, c.expected.report) << AnsiToUtf8(g.report).Raw();
         for (const auto& [name, bytes] : run.batch.written) EXPECT_EQ(bytes, c.expected.file) << name;
+        if (!fails) {
+            EXPECT_EQ(run.batch.written.size(), 3u);
+        }
     }
 
     if (!service.capture) return;
     const int requests = static_cast<int>(service.capture->Requests().size());
+    // A failed first pass ends the run.
+    const int generationRequests = fails ? 1 : kGenerationRequests;
     switch (c.ending) {
     case Ending::kStallTimeout:
-        EXPECT_EQ(requests, kGenerationRequests + kBatchRequests);
+        EXPECT_EQ(requests, generationRequests + kBatchRequests);
         // Every connection ended with the client giving up; none was closed by the server.
         // The server notices each hang-up in its own time.
         EXPECT_TRUE(service.capture->WaitForClientHangUpsOnEveryConnection());
@@ -259,10 +280,10 @@ void CheckOutcome(const FaultCase& c, const FaultyService& service, const CaseRu
         break;
     case Ending::kRedirectLimit:
         // The first request and 50 redirects followed, per exchange.
-        EXPECT_EQ(requests, 51 * (kGenerationRequests + kBatchRequests));
+        EXPECT_EQ(requests, 51 * (generationRequests + kBatchRequests));
         break;
     default:
-        EXPECT_EQ(requests, kGenerationRequests + kBatchRequests);
+        EXPECT_EQ(requests, generationRequests + kBatchRequests);
         EXPECT_EQ(service.capture->ClientHangUps(), 0);
         break;
     }

@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
+#include <map>
+#include <set>
 #include <filesystem>
 #include <mutex>
 #include <optional>
 
 #include "generation/batch_processing.h"
 #include "generation/batch_progress.h"
+#include "encoding/code_page.h"
 #include "generation/control_names.h"
+#include "generation/status_details.h"
 #include "generation/system_texts.h"
 #include "support/capture_server.h"
 #include "support/fake_window_services.h"
@@ -181,15 +186,14 @@ TEST_F(BatchThreads, EmptyOrUnreadableFileIsUploadedAsAnEmptyPart) {
     EXPECT_EQ(out.Read("vanished.txt"), "R:");
 }
 
-TEST_F(BatchThreads, FailedExchangeCreatesEmptyFilesButNeverEmptiesExistingOnes) {
+TEST_F(BatchThreads, FailedExchangeWritesNothingAndKeepsEarlierFiles) {
     in.Write("new.txt", "x");
     in.Write("old.txt", "y");
     out.Write("old.txt", "an earlier good answer");
     test::CaptureServer server(std::string(), {.closeAfterAnswer = true});  // no answer at all
     RunBatch({"new.txt", "old.txt"}, out.Path(), server);
     window.WaitForThreads();
-    EXPECT_TRUE(out.Exists("new.txt"));
-    EXPECT_EQ(out.Read("new.txt"), "");
+    EXPECT_FALSE(out.Exists("new.txt"));
     EXPECT_EQ(out.Read("old.txt"), "an earlier good answer");
     EXPECT_TRUE(window.messages.empty());
 }
@@ -383,6 +387,81 @@ TEST_F(BatchThreads, SecondBatchCountsItsOwnFilesAndOwnsTheLabel) {
     window.RunPosted();
     EXPECT_EQ(Status(), BatchDoneCaption(1, 1));
     EXPECT_EQ(out.Read("h3.txt"), "R:held 3");
+}
+
+// After a batch with failures, a click on its summary lists each failed file with why; the
+// retry uploads exactly those files again, into the folder that batch saved to.
+TEST_F(BatchThreads, FailedFilesAreListedWithWhyAndCanBeTriedAgain) {
+    const std::vector<std::string> names = {"ok1.txt", "quota.txt", "ok2.txt", "page.txt", "gone.txt"};
+    for (const auto& name : names) in.Write(name, name);
+    std::atomic<bool> healed{false};
+    test::CaptureServer server([&](const std::string& request, int number) {
+        const std::string file = testing::UploadedFileBytes(testing::RequestBody(request));
+        if (healed || file.rfind("ok", 0) == 0) return EchoAnswer(request, number);
+        if (file == "quota.txt") {
+            return test::HttpAnswer("429 Too Many Requests", {}, "{\"error\":\"quota\",\"message\":\"used up\"}");
+        }
+        if (file == "page.txt") return test::HttpAnswer("502 Bad Gateway", {}, "<html>bad gateway</html>");
+        return test::HttpAnswer("200 OK", {}, "{\"ck\":\"\"}");
+    });
+    RunBatch(names, out.Path(), server);
+    window.FinishWork();
+    EXPECT_EQ(Status(), BatchDoneCaption(2, 3));
+
+    // A different folder chosen meanwhile does not move the retry.
+    TemporaryFolder elsewhere;
+    state.SetSaveDirectory(elsewhere.NativeFolder());
+    window.retryAnswers.push_back(true);
+    OnStatusClicked(window, state, server.Url("/api.php"));
+    ASSERT_EQ(window.batchReports.size(), 1u);
+    const BatchReport& report = window.batchReports[0];
+    EXPECT_EQ(report.summary, BatchDoneCaption(2, 3));
+    std::map<std::string, Text> reasons;
+    for (const FileProblem& problem : report.failed) reasons[FileNameOfPath(problem.path).Raw()] = problem.reason;
+    const std::map<std::string, Text> expected = {
+        {"quota.txt", Utf8ToAnsi(u8"服务返回错误：used up")},
+        {"page.txt", Utf8ToAnsi(u8"服务器出错（HTTP 502）")},
+        {"gone.txt", Utf8ToAnsi(u8"应答没有内容")},
+    };
+    EXPECT_EQ(reasons, expected);
+    EXPECT_TRUE(report.replaced.empty());
+
+    healed = true;
+    const std::size_t before = server.Requests().size();
+    window.FinishWork();
+    const std::vector<std::string> requests = server.Requests();
+    std::multiset<std::string> retried;
+    for (std::size_t i = before; i < requests.size(); ++i) {
+        retried.insert(testing::UploadedFileName(testing::RequestBody(requests[i])));
+    }
+    EXPECT_EQ(retried, (std::multiset<std::string>{"gone.txt", "page.txt", "quota.txt"}));
+    EXPECT_EQ(Status(), BatchDoneCaption(3, 0));
+    EXPECT_EQ(out.Read("quota.txt"), "R:quota.txt");
+    EXPECT_FALSE(elsewhere.Exists("quota.txt"));
+
+    // Nothing failed this time: the summary opens nothing.
+    OnStatusClicked(window, state, server.Url("/api.php"));
+    EXPECT_EQ(window.batchReports.size(), 1u);
+}
+
+TEST_F(BatchThreads, FilesSavedWithReplacedCharactersAreListedApart) {
+    in.Write("emoji.txt", "e");
+    in.Write("plain.txt", "p");
+    test::CaptureServer server([](const std::string& request, int) {
+        const std::string file = testing::UploadedFileBytes(testing::RequestBody(request));
+        return testing::JsonAnswer(file == "e" ? "smile \\ud83d\\ude00 \\uD55C" : "plain", "");
+    });
+    RunBatch({"emoji.txt", "plain.txt"}, out.Path(), server);
+    window.FinishWork();
+    EXPECT_EQ(Status(), BatchDoneCaption(2, 0));
+    EXPECT_EQ(out.Read("emoji.txt"), "smile ? ?");
+    OnStatusClicked(window, state, server.Url("/api.php"));
+    ASSERT_EQ(window.batchReports.size(), 1u);
+    EXPECT_TRUE(window.batchReports[0].failed.empty());
+    ASSERT_EQ(window.batchReports[0].replaced.size(), 1u);
+    EXPECT_EQ(FileNameOfPath(window.batchReports[0].replaced[0].path).Raw(), "emoji.txt");
+    EXPECT_EQ(window.batchReports[0].replaced[0].reason, Utf8ToAnsi(u8"有 2 个字符被替换为“?”"));
+    EXPECT_EQ(server.Requests().size(), 2u);  // nothing to retry, nothing sent
 }
 
 TEST(FileNameOfPath, LastSlashByteByByte) {

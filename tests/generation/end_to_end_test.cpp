@@ -27,10 +27,12 @@ protected:
 
 TEST_F(EndToEndThreads, ChineseArticleIsRewrittenInTwoPasses) {
     FakeWindowServices window;
+    ProcessState state;
     const Text article = Utf8ToAnsi(u8"我们的文章很重要\r\n第二行内容");
     window.SetText(control::kSourceBox, article);
     window.SetText(control::kPassCountBox, "2");
-    OnGenerateClicked(window, Endpoint());
+    OnGenerateClicked(window, state, Endpoint());
+    window.FinishWork();
 
     const Text result = window.TextOf(control::kResultBox);
     const Text report = window.TextOf(control::kReportBox);
@@ -63,7 +65,9 @@ TEST_F(EndToEndThreads, BatchSavesWhatTheServiceAnsweredForEachFile) {
 
     for (const auto& [name, bytes] : files) {
         SCOPED_TRACE(name);
-        ASSERT_TRUE(out.Exists(name));
+        // An empty file is rewritten to nothing, which is not saved.
+        ASSERT_EQ(out.Exists(name), !bytes.empty());
+        if (bytes.empty()) continue;
         // The same upload once more, read directly: the service answers the same every time.
         JsonDocument document = JsonDocument::Create();
         ReadServiceResponse(UploadExchange(Endpoint(), BuildUploadBody(Utf8ToAnsi(Utf8View(name)), TextToBytes(bytes))),

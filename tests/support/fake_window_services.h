@@ -32,6 +32,10 @@ public:
         Record("set " + std::string(control));
         texts_[std::string(control)] = text;
     }
+    void SetButtonEnabled(std::string_view control, bool enabled) override {
+        Record(std::string(enabled ? "enable " : "disable ") + std::string(control));
+        disabled_[std::string(control)] = !enabled;
+    }
     void ShowMessage(const Text& text) override {
         Record("message");
         messages.push_back(text);
@@ -51,6 +55,14 @@ public:
         auto answer = folderDialogAnswers.front();
         folderDialogAnswers.pop_front();
         return answer;
+    }
+    bool ShowBatchReport(const BatchReport& report) override {
+        Record("batch report");
+        batchReports.push_back(report);
+        if (retryAnswers.empty()) return false;
+        const bool retry = retryAnswers.front();
+        retryAnswers.pop_front();
+        return retry;
     }
     bool PumpingWait(std::optional<std::int32_t> amount, std::int32_t unit) override {
         Record("wait " + (amount ? std::to_string(*amount) : std::string("-")) + " " + std::to_string(unit));
@@ -118,6 +130,13 @@ public:
         return postedDelays_;
     }
     void SetText(std::string_view control, const Text& text) { texts_[std::string(control)] = text; }
+    bool IsDisabled(std::string_view control) { return disabled_[std::string(control)]; }
+    // As the window thread, until every thread started so far has ended and what they posted has
+    // run: a generation run or a batch seen to its end.
+    void FinishWork() {
+        WaitForThreads();
+        RunPosted();
+    }
     Text TextOf(std::string_view control) { return texts_[std::string(control)]; }
     void WaitForThreads() {
         std::unique_lock lock(threadsMutex_);
@@ -134,6 +153,8 @@ public:
     std::vector<Text> dialogTitles;
     std::deque<std::vector<NativePath>> fileDialogAnswers;
     std::deque<NativePath> folderDialogAnswers;
+    std::vector<BatchReport> batchReports;
+    std::deque<bool> retryAnswers;  // what the batch details answer, in turn; false when none is left
     std::function<void()> duringWait;
     int refuseThreadsAfter = -1;  // StartThread fails once this many threads have started
 
@@ -141,6 +162,7 @@ private:
     void Record(std::string call) { calls.push_back(std::move(call)); }
 
     std::map<std::string, Text> texts_;
+    std::map<std::string, bool> disabled_;
     std::mutex threadsMutex_;
     std::condition_variable threadsIdle_;
     int startedThreads_ = 0;
