@@ -464,6 +464,77 @@ TEST_F(BatchThreads, FilesSavedWithReplacedCharactersAreListedApart) {
     EXPECT_EQ(server.Requests().size(), 2u);  // nothing to retry, nothing sent
 }
 
+// An untrusted service cannot hold a worker for ever, make it keep an endless answer, or send the
+// file elsewhere: each file fails with its own cause and nothing is written.
+TEST_F(BatchThreads, BoundsOfTheExchangeHoldForEveryFile) {
+    test::CaptureServer internal(testing::JsonAnswer("internal page", ""));
+    struct Case {
+        const char* name;
+        std::string answer;
+        test::CaptureOptions options;
+        ExchangeLimits limits;
+        FailureCause cause;
+    };
+    const std::string big = testing::JsonAnswer(std::string(4096, 'x'), "r");
+    const Case cases[] = {
+        {"trickled past the deadline", big, {.pieceSize = 2, .pieceDelayMs = 1000},
+         {.deadline = std::chrono::milliseconds(300)}, FailureCause::kAnswerTimeout},
+        {"declared longer than the limit",
+         "HTTP/1.1 200 OK\r\nContent-Length: 1073741824\r\n\r\n" + std::string(4096, 'x'), {.holdAfter = 4000},
+         {.maxAnswerBytes = 1024}, FailureCause::kTooLarge},
+        {"growing past the limit", big, {}, {.maxAnswerBytes = 1024}, FailureCause::kTooLarge},
+        {"sent elsewhere", test::HttpAnswer("307 Temporary Redirect", {"Location: " + internal.Url("/x")}, ""), {}, {},
+         FailureCause::kRedirectedElsewhere},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemporaryFolder folder;
+        FakeWindowServices fresh;
+        ProcessState own;
+        own.SetExchangeLimits(c.limits);
+        in.Write("a.txt", "a");
+        in.Write("b.txt", "b");
+        test::CaptureServer server(c.answer, c.options);
+        fresh.fileDialogAnswers.push_back({in.NativeFile("a.txt"), in.NativeFile("b.txt")});
+        fresh.folderDialogAnswers.push_back(folder.NativeFolder());
+        OnImportFilesClicked(fresh, own);
+        OnChooseSaveDirClicked(fresh, own);
+        OnBatchProcessClicked(fresh, own, server.Url("/api.php"));
+        fresh.FinishWork();
+        EXPECT_EQ(fresh.TextOf(control::kStatusLabel), BatchDoneCaption(0, 2));
+        OnStatusClicked(fresh, own, server.Url("/api.php"));
+        ASSERT_EQ(fresh.batchReports.size(), 1u);
+        ASSERT_EQ(fresh.batchReports[0].failed.size(), 2u);
+        for (const FileProblem& problem : fresh.batchReports[0].failed) {
+            EXPECT_EQ(problem.reason.rfind(ShortCauseText(c.cause), 0), 0u) << AnsiToUtf8(problem.reason).Raw();
+        }
+        EXPECT_FALSE(folder.Exists("a.txt"));
+        EXPECT_FALSE(folder.Exists("b.txt"));
+    }
+    EXPECT_TRUE(internal.Requests().empty());
+}
+
+// Answers far past the limit are cut off while they arrive: a batch of them never holds more than
+// the limit per file, so it stays inside its budget.
+TEST_F(BatchThreads, HugeAnswersAreCutOffInsideTheBudget) {
+    for (int i = 0; i < 6; ++i) in.Write("f" + std::to_string(i) + ".txt", "x");
+    const std::string huge = testing::JsonAnswer(std::string(std::size_t{8} << 20, 'h'), "r");
+    test::CaptureServer server(huge);
+    state.SetExchangeLimits({.maxAnswerBytes = std::size_t{1} << 20});
+    MemoryBudget budget(std::size_t{16} << 20);
+    std::vector<NativePath> paths;
+    for (int i = 0; i < 6; ++i) paths.push_back(in.NativeFile("f" + std::to_string(i) + ".txt"));
+    window.fileDialogAnswers.push_back(paths);
+    window.folderDialogAnswers.push_back(out.NativeFolder());
+    OnImportFilesClicked(window, state);
+    OnChooseSaveDirClicked(window, state);
+    OnBatchProcessClicked(window, state, server.Url("/api.php"), budget);
+    window.FinishWork();
+    EXPECT_EQ(Status(), BatchDoneCaption(0, 6));
+    EXPECT_LE(budget.PeakHeld(), budget.Budget());
+    EXPECT_EQ(budget.Held(), 0u);
+}
+
 TEST(FileNameOfPath, LastSlashByteByByte) {
     struct Case {
         const char* path;
