@@ -106,6 +106,9 @@ FileOutcome ProcessBatchFile(WindowServices& window, const ProcessState& state, 
     room.Resize(2 * body.size() + AnswerRoom(response.body.size()));
     const ServiceAnswer answer = ReadServiceAnswer(response, document);
     document.Destroy();
+    // An answer that is script can give a value far larger than itself: the value counts.
+    const std::size_t valueBytes = answer.text.size() + answer.report.size();
+    if (valueBytes > response.body.size()) room.Resize(2 * body.size() + AnswerRoom(valueBytes));
 
     FileOutcome outcome;
     outcome.cause = answer.cause;

@@ -535,6 +535,22 @@ TEST_F(BatchThreads, HugeAnswersAreCutOffInsideTheBudget) {
     EXPECT_EQ(budget.Held(), 0u);
 }
 
+TEST_F(BatchThreads, AScriptAnswersValueCountsByItsOwnSize) {
+    in.Write("s.txt", "s");
+    // 60 bytes of script that give a text of 300,000 characters.
+    test::CaptureServer server(test::HttpAnswer("200 OK", {}, "({str:new Array(300001).join('x'),ck:'c'})"));
+    MemoryBudget budget(std::size_t{1} << 30);
+    window.fileDialogAnswers.push_back({in.NativeFile("s.txt")});
+    window.folderDialogAnswers.push_back(out.NativeFolder());
+    OnImportFilesClicked(window, state);
+    OnChooseSaveDirClicked(window, state);
+    OnBatchProcessClicked(window, state, server.Url("/api.php"), budget);
+    window.FinishWork();
+    ASSERT_EQ(Status(), BatchDoneCaption(1, 0));
+    EXPECT_EQ(out.Read("s.txt").size(), 300000u);
+    EXPECT_GE(budget.PeakHeld(), 7u * 300000u + (1u << 20));
+}
+
 TEST(FileNameOfPath, LastSlashByteByByte) {
     struct Case {
         const char* path;
