@@ -512,10 +512,38 @@ private slots:
         window.show();
         QMessageBox* box = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((box = window.findChild<QMessageBox*>(QStringLiteral("scriptErrorBox"))), 60000);
-        QCOMPARE(box->windowTitle(), QStringLiteral("脚本错误"));
+        const QString origin = QStringLiteral("http://") + broken.Host();
+        QCOMPARE(box->windowTitle(), QStringLiteral("网页脚本错误 - ") + origin);
         QVERIFY2(box->text().contains(QStringLiteral("notDefinedAnywhere")), qPrintable(box->text()));
+        QVERIFY2(box->text().startsWith(QStringLiteral("网页 ") + origin), qPrintable(box->text()));
         QVERIFY(!box->isModal());
         box->close();
+    }
+
+    void thePageCannotSpeakInTheProgramsName() {
+        // A page that fakes an engine error message and alerts, each with words meant to
+        // look like the program's own: every box names the page, and it asks nothing.
+        LocalPageServer hostile(QByteArray(
+            "<html><head><title>before</title></head><body><script>"
+            "console.error('Uncaught \\u60a8\\u7684\\u8d26\\u6237\\u5df2\\u8fc7\\u671f');"
+            "alert('\\u60a8\\u7684\\u8d26\\u6237\\u5df2\\u8fc7\\u671f');"
+            "var asked = confirm('ok?') || prompt('password') !== null;"
+            "document.title = asked ? 'asked' : 'after';"
+            "</script></body></html>"));
+        MainWindow window({hostile.Host().toStdString(), "forum.test", "1", "2"});
+        window.show();
+        QWebEngineView* view = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((view = FindControl<QWebEngineView>(window, control::kLinksView)), 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("after"), 60000);
+        const QString origin = QStringLiteral("http://") + hostile.Host();
+        for (const char* name : {"scriptErrorBox", "pageAlertBox"}) {
+            auto* box = window.findChild<QMessageBox*>(QLatin1String(name));
+            QVERIFY2(box, name);
+            QVERIFY2(box->windowTitle().contains(origin), qPrintable(box->windowTitle()));
+            QVERIFY2(box->text().startsWith(QStringLiteral("网页 ") + origin), qPrintable(box->text()));
+            QVERIFY2(box->text().contains(QStringLiteral("您的账户已过期")), qPrintable(box->text()));
+            box->close();
+        }
     }
 
     void consoleErrorsOfTheLinksPageAreNotScriptErrors() {
