@@ -2,6 +2,8 @@
 
 #include "support/test_socket.h"
 
+#include <vector>
+
 namespace seo::service_test {
 namespace {
 
@@ -24,11 +26,12 @@ net::Socket Connect(int port, std::string_view request) {
 
 // Appends what the next read brings; false once the peer closed or stalled.
 bool ReadMore(net::Socket socket, std::string& into) {
-    char buffer[65536];
+    // Large reads: under Wine each call costs far more than its bytes.
+    static thread_local std::vector<char> buffer(1u << 20);
     if (!net::WaitReadable(socket, kStallMs)) return false;
-    const long n = net::Receive(socket, buffer, sizeof buffer);
+    const long n = net::Receive(socket, buffer.data(), buffer.size());
     if (n <= 0) return false;
-    into.append(buffer, static_cast<std::size_t>(n));
+    into.append(buffer.data(), static_cast<std::size_t>(n));
     return true;
 }
 

@@ -47,7 +47,7 @@ constexpr RedirectStatus kRedirects[] = {
 };
 
 constexpr std::string_view kJson = "application/json; charset=utf-8";
-constexpr std::size_t kPieceBytes = 64u << 10;
+constexpr std::size_t kPieceBytes = 1u << 20;  // fewer, larger sends: a gibibyte in a thousand
 
 void SendCutOff(std::string body, httplib::Response& res) {
     auto shared = std::make_shared<std::string>(std::move(body));
