@@ -16,6 +16,8 @@ struct JsonValue {
     std::vector<std::pair<std::string, JsonValue>> members;
 
     const JsonValue* Member(std::string_view name) const;
+    // The same value: kinds, texts and members in the same order.
+    bool operator==(const JsonValue&) const = default;
 };
 
 // Nothing unless the whole text is one JSON value (blanks around it allowed).

@@ -122,6 +122,11 @@ std::string FormBody(std::string_view payload, std::string_view sign) {
     return body;
 }
 
+std::string SignedFormRequest(std::string_view article) {
+    const std::string payload = Base64(article);
+    return FormRequest(FormBody(payload, SignatureOf(payload)));
+}
+
 std::string UploadBody(std::string_view fileName, std::string_view fileBytes) {
     std::string body = "--" + std::string(kBoundary) + "\r\n";
     body += "Content-Disposition: form-data; name=\"num\"\r\n\r\n1\r\n";

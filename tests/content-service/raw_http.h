@@ -30,6 +30,9 @@ std::string FormRequest(std::string_view body);
 // The rewrite body "id=vip&user=...&str=<payload>&num=1&sign=<sign>".
 std::string FormBody(std::string_view payload, std::string_view sign);
 
+// The whole rewrite request of a UTF-8 article, signed as the client signs it.
+std::string SignedFormRequest(std::string_view article);
+
 // The upload request with the client's header text (no blank after the colon).
 std::string UploadRequest(std::string_view fileName, std::string_view fileBytes);
 std::string UploadBody(std::string_view fileName, std::string_view fileBytes);

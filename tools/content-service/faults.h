@@ -1,7 +1,8 @@
-// Fault modes: ways a broken service answers, for the client's failure tests.
+// Fault modes: ways a broken, failing or untrusted service answers, for the client's tests.
 #pragma once
 
 #include "api_answers.h"
+#include "json_text.h"
 #include "stop_signal.h"
 
 #include <httplib.h>
@@ -25,19 +26,32 @@ enum class FaultMode {
     ErrorStatus,    // the answer's JSON under status 500
     Hang,           // no answer until the service stops
     Script,         // the answer as a script expression (in parentheses): the same value
+    Forbidden,      // 403 with {"error":"forbidden","message":...}
+    Quota,          // 429 with {"error":"quota_exceeded","message":...} and Retry-After
+    Maintenance,    // 503 with {"error":"maintenance","msg":...}: not "message"
+    Trickle,        // the huge answer's length declared, its bytes sent a few a second
+    Redirect,       // a redirect status with a Location
+    Bom,            // the answer after a UTF-8 byte-order mark
 };
 
 std::optional<FaultMode> ParseFaultMode(std::string_view name);
-std::string FaultModeNames();  // for the usage text
+std::string FaultModeHelp();  // a line for each mode, for the usage text
+
+// 301, 302, 303, 307 or 308.
+bool IsRedirectStatus(int status);
 
 struct FaultSettings {
     FaultMode mode = FaultMode::None;
     std::size_t every = 1;                   // the fault hits every n-th API request
-    std::size_t hugeBytes = 32u << 20;       // body size of the huge answer
+    std::size_t hugeBytes = 32u << 20;       // body size of the huge and of the trickled answer
+    std::size_t trickleBytesPerSecond = 2;
+    int retryAfterSeconds = 60;              // of the quota answer
+    int redirectStatus = 302;
+    std::string redirectTo;                  // the redirect's Location
 };
 
-// Puts `answer` into `res`, distorted as `mode` says.
-void SendAnswer(const Answer& answer, FaultMode mode, std::size_t hugeBytes, StopSignal& stop,
-                httplib::Response& res);
+// Puts `answer` into `res`, its JSON written as `escaping` says and distorted as `mode` says.
+void SendAnswer(const Answer& answer, FaultMode mode, const FaultSettings& settings, JsonEscaping escaping,
+                StopSignal& stop, httplib::Response& res);
 
 }  // namespace seo::service

@@ -15,6 +15,16 @@ bool ParseNumber(std::string_view text, Number minimum, Number maximum, Number& 
     return true;
 }
 
+// A header value: no control characters, so nothing can end the header line early.
+bool IsHeaderValue(std::string_view text) {
+    if (text.empty()) return false;
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x20 || c == 0x7F) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string Usage() {
@@ -36,14 +46,25 @@ std::string Usage() {
            "  --port N           port to listen on (default 8790; 0 picks a free one)\n" +
            tls +
            "  --delay-ms N       wait N ms before each answer of /api.php\n"
-           "  --fault MODE       answer /api.php broken: " + FaultModeNames() + "\n"
+           "  --delay-ms MIN-MAX wait a time drawn anew between MIN and MAX ms (both included)\n"
+           "  --escape-unicode   write the JSON answers in ASCII, as web languages do: \\uxxxx\n"
+           "                     (lower-case hex, surrogate pairs beyond U+FFFF) for every other\n"
+           "                     character, \\/ for every /\n"
+           "  --fault MODE       answer /api.php as MODE says (modes below)\n"
            "  --fault-every N    only every N-th request of /api.php gets the fault (default 1)\n"
-           "  --huge-bytes N     body size of the huge answer (default 33554432)\n"
+           "  --huge-bytes N     body size of the huge and the trickle answers (default 33554432)\n"
+           "  --trickle-bytes-per-second N\n"
+           "                     bytes of the trickle answer sent each second (default 2)\n"
+           "  --retry-after N    Retry-After seconds of the quota answer (default 60)\n"
+           "  --redirect-status N\n"
+           "                     status of the redirect answer: 301, 302, 303, 307 or 308 (default 302)\n"
+           "  --redirect-to URL  Location of the redirect answer (needed by --fault redirect)\n"
            "  --request-log FILE append one JSON line per request received\n"
            "  --threads N        most worker threads, one per open connection (default 2048)\n"
            "  --backlog N        listen backlog (default 4096)\n"
-           "  --help             this text\n" +
-           ready;
+           "  --help             this text\n"
+           "Fault modes, for answers of /api.php:\n" +
+           FaultModeHelp() + ready;
 }
 
 ParsedOptions ParseOptions(int argc, const char* const* argv) {
@@ -60,11 +81,16 @@ ParsedOptions ParseOptions(int argc, const char* const* argv) {
             parsed.outcome = ParsedOptions::Outcome::Help;
             return parsed;
         }
+        if (arg == "--escape-unicode") {
+            o.escaping = JsonEscaping::Ascii;
+            continue;
+        }
         std::string_view value;
         const std::size_t eq = arg.find('=');
         if (arg.starts_with("--") && eq != std::string_view::npos) {
             value = arg.substr(eq + 1);
             arg = arg.substr(0, eq);
+            if (arg == "--escape-unicode") return fail("--escape-unicode takes no value");
         } else if (i + 1 < argc) {
             value = argv[++i];
         } else {
@@ -76,7 +102,12 @@ ParsedOptions ParseOptions(int argc, const char* const* argv) {
         } else if (arg == "--tls-port") {
             ok = ParseNumber(value, 0, 65535, o.tlsPort);
         } else if (arg == "--delay-ms") {
-            ok = ParseNumber(value, 0L, 3600000L, o.delayMs);
+            const auto range = ParseDelayRange(value);
+            ok = range.has_value();
+            if (ok && range->maxMs < range->minMs) {
+                return fail("bad value for --delay-ms: " + std::string(value) + " (MAX is below MIN in MIN-MAX)");
+            }
+            if (ok) o.delay = *range;
         } else if (arg == "--fault") {
             const auto mode = ParseFaultMode(value);
             ok = mode.has_value();
@@ -85,6 +116,18 @@ ParsedOptions ParseOptions(int argc, const char* const* argv) {
             ok = ParseNumber(value, std::size_t{1}, std::size_t{1} << 40, o.fault.every);
         } else if (arg == "--huge-bytes") {
             ok = ParseNumber(value, std::size_t{0}, std::size_t{1} << 34, o.fault.hugeBytes);
+        } else if (arg == "--trickle-bytes-per-second") {
+            ok = ParseNumber(value, std::size_t{1}, std::size_t{1} << 30, o.fault.trickleBytesPerSecond);
+        } else if (arg == "--retry-after") {
+            ok = ParseNumber(value, 0, 86400, o.fault.retryAfterSeconds);
+        } else if (arg == "--redirect-status") {
+            ok = ParseNumber(value, 300, 399, o.fault.redirectStatus) && IsRedirectStatus(o.fault.redirectStatus);
+            if (!ok) {
+                return fail("bad value for --redirect-status: " + std::string(value) + " (301, 302, 303, 307 or 308)");
+            }
+        } else if (arg == "--redirect-to") {
+            ok = IsHeaderValue(value);
+            o.fault.redirectTo = std::string(value);
         } else if (arg == "--request-log") {
             ok = !value.empty();
             o.requestLog = std::string(value);
@@ -96,6 +139,9 @@ ParsedOptions ParseOptions(int argc, const char* const* argv) {
             return fail("unknown option " + std::string(arg));
         }
         if (!ok) return fail("bad value for " + std::string(arg) + ": " + std::string(value));
+    }
+    if (o.fault.mode == FaultMode::Redirect && o.fault.redirectTo.empty()) {
+        return fail("--fault redirect needs --redirect-to URL");
     }
     return parsed;
 }

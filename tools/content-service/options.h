@@ -1,7 +1,9 @@
 // The command line of content-service.
 #pragma once
 
+#include "answer_delay.h"
 #include "faults.h"
+#include "json_text.h"
 
 #include <cstddef>
 #include <string>
@@ -11,7 +13,8 @@ namespace seo::service {
 struct ServiceOptions {
     int port = 8790;                 // 0 picks a free port
     int tlsPort = -1;                // the same site over TLS; -1: port + 1, or a free one with port 0
-    long delayMs = 0;                // before each API answer
+    DelayRange delay;                // before each API answer, drawn afresh for each
+    JsonEscaping escaping = JsonEscaping::Utf8;  // of the JSON answers
     FaultSettings fault;
     std::string requestLog;          // empty: no log
     std::size_t threads = 2048;      // most workers at once, one per open connection

@@ -13,7 +13,10 @@
 #include <sys/socket.h>
 #endif
 
+#include <chrono>
+#include <cstdint>
 #include <exception>
+#include <random>
 #include <string_view>
 #include <thread>
 #include <utility>
@@ -50,9 +53,16 @@ std::string ReadBody(const httplib::ContentReader& reader) {
     return body;
 }
 
-void Json(httplib::Response& res, int status, std::string_view code, std::string_view message) {
+void Json(httplib::Response& res, JsonEscaping escaping, int status, std::string_view code, std::string_view message) {
     res.status = status;
-    res.set_content(ErrorAnswer(code, message), "application/json; charset=utf-8");
+    res.set_content(EscapeJson(ErrorAnswer(code, message), escaping), "application/json; charset=utf-8");
+}
+
+// The clock as well, in case the platform's random device is a fixed sequence.
+std::uint64_t FreshSeed() {
+    std::random_device device;
+    const auto now = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    return ((std::uint64_t{device()} << 32) ^ device()) ^ now;
 }
 
 // Not the library's default, which would let a second service share the port: SO_REUSEPORT on
@@ -69,7 +79,8 @@ void KeepPortToItself(::socket_t socket) {
 
 }  // namespace
 
-ContentService::ContentService(ServiceOptions options) : options_(std::move(options)) {
+ContentService::ContentService(ServiceOptions options)
+    : options_(std::move(options)), delay_(options_.delay, FreshSeed()) {
     const std::size_t threads = options_.threads;
     server_.new_task_queue = [threads] { return new GrowingPool(threads); };
     server_.set_tcp_nodelay(true);
@@ -86,25 +97,26 @@ void ContentService::Route(httplib::Server& server) {
         MaskContentType(req);
         return httplib::Server::HandlerResponse::Unhandled;
     });
-    server.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
-        Json(res, 500, "internal_error", "服务内部错误");
+    const JsonEscaping escaping = options_.escaping;
+    server.set_exception_handler([escaping](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
+        Json(res, escaping, 500, "internal_error", "服务内部错误");
     });
 
-    server.Post(".*", [this](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
+    server.Post(".*", [this, escaping](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
         const std::string body = ReadBody(reader);
         RestoreContentType(req);
         log_.Record(req, body);
         if (req.path == "/api.php") {
             AnswerApi(req, res, body);
         } else {
-            Json(res, 404, "not_found", "没有这个接口");
+            Json(res, escaping, 404, "not_found", "没有这个接口");
         }
     });
-    auto refuse = [this](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
+    auto refuse = [this, escaping](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
         const std::string body = ReadBody(reader);
         RestoreContentType(req);
         log_.Record(req, body);
-        Json(res, 405, "method_not_allowed", "不支持这种请求方法");
+        Json(res, escaping, 405, "method_not_allowed", "不支持这种请求方法");
     };
     server.Put(".*", refuse);
     server.Patch(".*", refuse);
@@ -114,11 +126,11 @@ void ContentService::Route(httplib::Server& server) {
         log_.Record(req, req.body);
         res.status = 204;
     });
-    server.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
+    server.Get(".*", [this, escaping](const httplib::Request& req, httplib::Response& res) {
         RestoreContentType(req);
         log_.Record(req, req.body);
         if (req.path == "/api.php") {
-            Json(res, 405, "method_not_allowed", "接口只接受 POST 请求");
+            Json(res, escaping, 405, "method_not_allowed", "接口只接受 POST 请求");
         } else if (!AnswerPage(req.path, res)) {
             res.status = 404;
             res.set_content("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>404</title></head>"
@@ -130,11 +142,12 @@ void ContentService::Route(httplib::Server& server) {
 
 void ContentService::AnswerApi(const httplib::Request& req, httplib::Response& res, const std::string& body) {
     const std::size_t number = ++apiRequests_;
-    if (options_.delayMs > 0) stop_.WaitFor(std::chrono::milliseconds(options_.delayMs));
+    const auto delay = delay_.Next();
+    if (delay.count() > 0) stop_.WaitFor(delay);
     const Answer answer = AnswerApiRequest(req.get_header_value("Content-Type"), body);
     const FaultSettings& fault = options_.fault;
     const FaultMode mode = number % fault.every == 0 ? fault.mode : FaultMode::None;
-    SendAnswer(answer, mode, fault.hugeBytes, stop_, res);
+    SendAnswer(answer, mode, fault, options_.escaping, stop_, res);
 }
 
 int ContentService::Bind(std::string& error) {

@@ -1,6 +1,7 @@
 // The HTTP side: routes, the request log, the worker pool and the listening socket.
 #pragma once
 
+#include "answer_delay.h"
 #include "options.h"
 #include "request_log.h"
 #include "stop_signal.h"
@@ -45,6 +46,7 @@ private:
     std::unique_ptr<httplib::Server> tlsServer_;
 #endif
     int tlsPort_ = -1;
+    AnswerDelay delay_;
     RequestLog log_;
     StopSignal stop_;
     std::atomic<std::size_t> apiRequests_{0};
