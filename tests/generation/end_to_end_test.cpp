@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "encoding/code_page.h"
 #include "generation/article_generation.h"
 #include "generation/batch_processing.h"
 #include "generation/control_names.h"
 #include "generation/service_exchange.h"
 #include "generation/service_protocol.h"
+#include "generation/status_details.h"
+#include "http/easy_handle_pool.h"
+#include "support/capture_server.h"
 #include "support/fake_window_services.h"
 #include "support/flow_test_support.h"
 #include "support/service_process.h"
@@ -20,6 +25,8 @@ using testing::TemporaryFolder;
 class EndToEndThreads : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_NE(service.Port(), 0) << "content-service did not start"; }
+    // Idle connections would hold the stand-in's stop for its keep-alive time.
+    void TearDown() override { ReleaseIdleEasyHandles(); }
     Text Endpoint() const { return "http://127.0.0.1:" + std::to_string(service.Port()) + "/api.php"; }
 
     service_test::ServiceProcess service;
@@ -80,6 +87,105 @@ TEST_F(EndToEndThreads, BatchSavesWhatTheServiceAnsweredForEachFile) {
         }
     }
 }
+
+// The stand-in made far and failing, as a real service is: each flow says why it failed, in the
+// same words, or reads the answer as it always did.
+struct FarServiceCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    ExchangeLimits limits;
+    FailureCause cause;        // kNone: the run and every file succeed
+    std::vector<Text> inDetails;  // what the run's details name
+};
+
+class FarService : public ::testing::TestWithParam<FarServiceCase> {};
+
+TEST_P(FarService, BothFlowsSayHowItEnded) {
+    const FarServiceCase& c = GetParam();
+    test::CaptureServer elsewhere(testing::JsonAnswer("internal page", ""));
+    std::vector<std::string> arguments = c.arguments;
+    for (std::string& argument : arguments) {
+        if (argument == "ELSEWHERE") argument = "http://127.0.0.1:" + std::to_string(elsewhere.Port()) + "/api.php";
+    }
+    service_test::ServiceProcess service(arguments);
+    ASSERT_NE(service.Port(), 0) << "content-service did not start";
+    const Text endpoint = "http://127.0.0.1:" + std::to_string(service.Port()) + "/api.php";
+
+    FakeWindowServices window;
+    ProcessState state;
+    state.SetExchangeLimits(c.limits);
+    window.SetText(control::kSourceBox, Utf8ToAnsi(u8"我们的文章很重要"));
+    window.SetText(control::kPassCountBox, "2");
+    OnGenerateClicked(window, state, endpoint);
+    window.FinishWork();
+    const Text caption = window.TextOf(control::kStatusLabel);
+    OnStatusClicked(window, state, endpoint);
+    ASSERT_EQ(window.messages.size(), 1u);
+    const Text details = window.messages[0];
+    if (c.cause == FailureCause::kNone) {
+        EXPECT_EQ(AnsiToUtf8(caption).Raw(), "处理完成，共 2 次");
+        EXPECT_FALSE(window.TextOf(control::kResultBox).empty());
+    } else {
+        EXPECT_EQ(AnsiToUtf8(caption).Raw(), AnsiToUtf8(Utf8ToAnsi(u8"第1次失败：") + ShortCauseText(c.cause)).Raw());
+        EXPECT_EQ(window.TextOf(control::kResultBox), "");
+    }
+    for (const Text& part : c.inDetails) {
+        EXPECT_NE(details.find(part), Text::npos) << AnsiToUtf8(details).Raw();
+    }
+
+    TemporaryFolder in, out;
+    in.Write("a.txt", Utf8ToAnsi(u8"第一篇文章"));
+    in.Write("b.txt", "second article");
+    window.fileDialogAnswers.push_back({in.NativeFile("a.txt"), in.NativeFile("b.txt")});
+    window.folderDialogAnswers.push_back(out.NativeFolder());
+    OnImportFilesClicked(window, state);
+    OnChooseSaveDirClicked(window, state);
+    OnBatchProcessClicked(window, state, endpoint);
+    window.FinishWork();
+    OnStatusClicked(window, state, endpoint);
+    if (c.cause == FailureCause::kNone) {
+        EXPECT_EQ(window.TextOf(control::kStatusLabel), BatchDoneCaption(2, 0));
+        EXPECT_FALSE(out.Read("a.txt").empty());
+    } else {
+        EXPECT_EQ(window.TextOf(control::kStatusLabel), BatchDoneCaption(0, 2));
+        ASSERT_EQ(window.batchReports.size(), 1u);
+        for (const FileProblem& problem : window.batchReports[0].failed) {
+            EXPECT_EQ(problem.reason.rfind(ShortCauseText(c.cause), 0), 0u) << AnsiToUtf8(problem.reason).Raw();
+        }
+        EXPECT_FALSE(out.Exists("a.txt"));
+    }
+    EXPECT_TRUE(elsewhere.Requests().empty());
+    // Idle connections would hold the stand-in's stop for its keep-alive time.
+    ReleaseIdleEasyHandles();
+}
+
+const FarServiceCase kFarServiceCases[] = {
+    {"slow with jitter", {"--delay-ms", "100-400"}, {}, FailureCause::kNone, {}},
+    {"escaped answers", {"--escape-unicode"}, {}, FailureCause::kNone, {}},
+    {"a byte-order mark", {"--fault", "bom"}, {}, FailureCause::kNone, {}},
+    {"forbidden", {"--fault", "forbidden"}, {}, FailureCause::kServiceMessage,
+     {Utf8ToAnsi(u8"账户无权使用此接口"), Utf8ToAnsi(u8"HTTP 状态：403")}},
+    {"quota, escaped", {"--fault", "quota", "--escape-unicode"}, {}, FailureCause::kServiceMessage,
+     {Utf8ToAnsi(u8"今日调用次数已用完"), Utf8ToAnsi(u8"HTTP 状态：429")}},
+    {"maintenance", {"--fault", "maintenance"}, {}, FailureCause::kServiceMessage,
+     {Utf8ToAnsi(u8"系统维护中"), Utf8ToAnsi(u8"HTTP 状态：503")}},
+    {"an error page", {"--fault", "not-json"}, {}, FailureCause::kHttpStatus,
+     {Utf8ToAnsi(u8"HTTP 状态：502"), Utf8ToAnsi(u8"应答的开头：<!DOCTYPE html>")}},
+    {"redirect elsewhere", {"--fault", "redirect", "--redirect-status", "307", "--redirect-to", "ELSEWHERE"}, {},
+     FailureCause::kRedirectedElsewhere, {Utf8ToAnsi(u8"转向的地址：127.0.0.1:")}},
+    {"trickled past the deadline", {"--fault", "trickle", "--huge-bytes", "1000000"},
+     {.deadline = std::chrono::seconds(2)}, FailureCause::kAnswerTimeout, {}},
+    {"a gibibyte answer", {"--fault", "huge", "--huge-bytes", "1073741824"}, {}, FailureCause::kTooLarge, {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(EndToEnd, FarService, ::testing::ValuesIn(kFarServiceCases),
+                         [](const ::testing::TestParamInfo<FarServiceCase>& info) {
+                             std::string name;
+                             for (const char* c = info.param.name; *c; ++c) {
+                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+                             }
+                             return name;
+                         });
 
 }  // namespace
 }  // namespace seo
