@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "generation/whole_file_temporary.h"
+#include "generation/whole_file_names.h"
 
 namespace seo {
 namespace {
@@ -42,6 +42,8 @@ bool StartsCharacter(unsigned char byte) { return (byte & 0xC0) != 0x80; }
 
 }  // namespace
 
+bool NamesAFile(const NativePath& path) { return !path.Empty() && path.Raw().find('\0') == std::string::npos; }
+
 std::uint64_t NextTemporaryUnique() {
     static const std::uint64_t seed = ProcessSeed();
     static std::atomic<std::uint64_t> counter{0};
@@ -50,7 +52,7 @@ std::uint64_t NextTemporaryUnique() {
 
 NativePath TemporaryPathBeside(const NativePath& target, std::uint64_t unique) {
     const std::string name = target.AfterLastSeparator().Raw();
-    if (name.empty()) return {};
+    if (name.empty() || !NamesAFile(target)) return {};
     const std::string& path = target.Raw();
     const std::size_t room = kLongestTemporaryName - 1 - 1 - kUniqueDigits - (sizeof kTemporaryEnding - 1);
     std::size_t kept = std::min(name.size(), room);

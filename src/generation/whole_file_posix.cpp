@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "generation/whole_file_temporary.h"
+#include "generation/whole_file_names.h"
 
 namespace seo {
 namespace {
@@ -87,7 +87,7 @@ bool MayReplace(const char* path, FileDescriptor& held) {
 }  // namespace
 
 Bytes ReadWholeFile(const NativePath& path) {
-    if (path.Empty()) return {};
+    if (!NamesAFile(path)) return {};
     FileDescriptor file(OpenRetrying(path.Raw().c_str(), O_RDONLY));
     if (!file.valid()) return {};
     struct stat info {};
@@ -106,7 +106,7 @@ Bytes ReadWholeFile(const NativePath& path) {
 }
 
 bool WriteWholeFile(const NativePath& path, const Bytes& bytes) {
-    if (path.Empty()) return false;
+    if (!NamesAFile(path)) return false;
     const char* target = path.Raw().c_str();
     FileDescriptor held(-1);
     if (!MayReplace(target, held)) return false;
@@ -131,7 +131,7 @@ bool WriteWholeFile(const NativePath& path, const Bytes& bytes) {
 }
 
 bool CreateFileIfAbsent(const NativePath& path) {
-    if (path.Empty()) return false;
+    if (!NamesAFile(path)) return false;
     FileDescriptor file(OpenRetrying(path.Raw().c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666));
     if (file.valid()) return true;
     if (errno != EEXIST) return false;
@@ -140,7 +140,7 @@ bool CreateFileIfAbsent(const NativePath& path) {
 }
 
 std::optional<FileIdentity> IdentifyFile(const NativePath& path) {
-    if (path.Empty()) return std::nullopt;
+    if (!NamesAFile(path)) return std::nullopt;
     struct stat info {};
     if (::stat(path.Raw().c_str(), &info) != 0) return std::nullopt;
     return FileIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};

@@ -7,7 +7,7 @@
 
 #include <windows.h>
 
-#include "generation/whole_file_temporary.h"
+#include "generation/whole_file_names.h"
 #include "text/wide_path_win32.h"
 
 namespace seo {
@@ -40,7 +40,7 @@ private:
 };
 
 HANDLE Open(const NativePath& path, DWORD access, DWORD sharing, DWORD disposition) {
-    const std::wstring wide = WidePath(path);
+    const std::wstring wide = NamesAFile(path) ? WidePath(path) : std::wstring();
     if (wide.empty()) return INVALID_HANDLE_VALUE;
     return ::CreateFileW(wide.c_str(), access, sharing, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
@@ -91,7 +91,7 @@ Bytes ReadWholeFile(const NativePath& path) {
 }
 
 bool WriteWholeFile(const NativePath& path, const Bytes& bytes) {
-    const std::wstring target = WidePath(path);
+    const std::wstring target = NamesAFile(path) ? WidePath(path) : std::wstring();
     if (target.empty() || !MayReplace(target)) return false;
 
     std::wstring temporary;
@@ -128,7 +128,7 @@ bool CreateFileIfAbsent(const NativePath& path) {
 }
 
 std::optional<FileIdentity> IdentifyFile(const NativePath& path) {
-    const std::wstring wide = WidePath(path);
+    const std::wstring wide = NamesAFile(path) ? WidePath(path) : std::wstring();
     if (wide.empty()) return std::nullopt;
     // No access asked for: the identity can be read even of a file held with no sharing.
     // FILE_FLAG_BACKUP_SEMANTICS opens folders too.

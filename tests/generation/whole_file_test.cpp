@@ -13,7 +13,7 @@
 
 #include "generation/file_system_cases.h"
 #include "generation/whole_file.h"
-#include "generation/whole_file_temporary.h"
+#include "generation/whole_file_names.h"
 #include "support/flow_test_support.h"
 #include "support/held_file.h"
 
@@ -72,6 +72,7 @@ TEST(WholeFileWrite, PutsExactlyTheBytesAtTheName) {
         EXPECT_TRUE(WriteWholeFile(folder.NativeFile(c.name), ToBytes(c.bytes)));
         EXPECT_EQ(folder.Read(c.name), c.bytes);
         EXPECT_EQ(ReadWholeFile(folder.NativeFile(c.name)), ToBytes(c.bytes));
+        EXPECT_EQ(ReadWholeFile(NativePath(folder.File(c.name) + std::string(1, '\0'))), Bytes());
         EXPECT_TRUE(IsPlainFile(folder.File(c.name)));
         EXPECT_EQ(NamesIn(folder.Path()), std::set<std::string>{c.name});
     }
@@ -98,6 +99,9 @@ TEST(WholeFileWrite, FailsCleanlyAndLeavesTheOldFileAsItWas) {
         {"a path that ends in a separator", [](const TemporaryFolder& folder) { return folder.Path() + "/"; },
          {"kept.txt"}, "kept.txt"},
         {"an empty path", [](const TemporaryFolder&) { return std::string(); }, {"kept.txt"}, "kept.txt"},
+        // The system call would take the path up to the NUL byte: another file.
+        {"a name with a NUL byte", [](const TemporaryFolder& folder) { return folder.File(std::string("kept.txt\0x", 10)); },
+         {"kept.txt"}, "kept.txt"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -260,6 +264,7 @@ TEST(FileIdentity, SameFileThroughEverySpellingAndNoOtherFile) {
         {"a missing file", base + "/a.txt", base + "/missing.txt", false},
         {"one missing file twice", base + "/missing.txt", base + "/missing.txt", false},
         {"an empty path", "", "", false},
+        {"a path with a NUL byte", base + "/a.txt", base + std::string("/a.txt\0", 7), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

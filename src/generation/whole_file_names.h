@@ -1,11 +1,16 @@
 #pragma once
-// Names of the temporary files WriteWholeFile writes before it renames them over their target.
+// The paths the whole-file operations take, and the names of the temporary files WriteWholeFile
+// writes before it renames them over their target.
 #include <cstddef>
 #include <cstdint>
 
 #include "text/native_path.h"
 
 namespace seo {
+
+// Whether the path can name a file at all: not empty, and no NUL byte, which would end it early
+// at the system call and so name another file.
+bool NamesAFile(const NativePath& path);
 
 // The longest file name (not path) the temporary names may take: 255 bytes of UTF-8 fit every
 // file system the program writes to, and are never more than 255 UTF-16 units either.
