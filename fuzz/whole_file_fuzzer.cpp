@@ -41,21 +41,22 @@ struct Scene {
     fs::path outside;
 };
 
+// Made once and never destroyed, so the removal at exit still finds its paths.
 const Scene& TheScene() {
-    static const Scene scene = [] {
+    static const Scene* const scene = [] {
         std::string pattern = (fs::temp_directory_path() / "whole-file-fuzz-XXXXXX").string();
         CHECK(::mkdtemp(pattern.data()) != nullptr);
-        Scene made{pattern, fs::path(pattern) / "scratch", fs::path(pattern) / "outside"};
-        fs::create_directory(made.scratch);
-        fs::create_directory(made.outside);
-        std::ofstream(made.outside / "target.txt", std::ios::binary) << "the target's own bytes";
+        const Scene* made = new Scene{pattern, fs::path(pattern) / "scratch", fs::path(pattern) / "outside"};
+        fs::create_directory(made->scratch);
+        fs::create_directory(made->outside);
+        std::ofstream(made->outside / "target.txt", std::ios::binary) << "the target's own bytes";
         std::atexit([] {
             std::error_code ignored;
             fs::remove_all(TheScene().root, ignored);
         });
         return made;
     }();
-    return scene;
+    return *scene;
 }
 
 // Each entry of a folder by its raw name: its kind and its bytes (a link: where it leads).
