@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "generation/whole_file_names.h"
+
 namespace seo {
 namespace {
 
@@ -20,6 +22,17 @@ public:
     FileDescriptor& operator=(const FileDescriptor&) = delete;
     int get() const { return fd_; }
     bool valid() const { return fd_ >= 0; }
+    // Closes now, for the caller to see whether the last writes reached the file.
+    bool Close() { return ::close(Release()) == 0; }
+    int Release() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+    void Reset(int fd) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = fd;
+    }
 
 private:
     int fd_;
@@ -33,10 +46,48 @@ int OpenRetrying(const char* path, int flags, mode_t mode = 0) {
     return fd;
 }
 
+bool WriteAll(int fd, const Bytes& bytes) {
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t put = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return false;
+        written += static_cast<std::size_t>(put);
+    }
+    return true;
+}
+
+bool FlushToDisk(int fd) {
+    int result;
+    do {
+        result = ::fdatasync(fd);
+    } while (result != 0 && errno == EINTR);
+    return result == 0;
+}
+
+// What the name holds now decides whether it may be replaced. A regular file must be one this
+// process may write and that no other writer holds: it is opened (never truncated) and locked,
+// and `held` keeps the lock until the rename is done. A symbolic link is replaced as a name,
+// whatever it points to. Folders, devices, pipes and sockets are never replaced.
+bool MayReplace(const char* path, FileDescriptor& held) {
+    struct stat info {};
+    if (::lstat(path, &info) != 0) return errno == ENOENT;
+    if (S_ISLNK(info.st_mode)) return true;
+    if (!S_ISREG(info.st_mode)) return false;
+    // O_NONBLOCK: should the name turn into a pipe meanwhile, the open does not wait for a reader.
+    FileDescriptor file(OpenRetrying(path, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+    if (!file.valid()) return false;
+    struct stat opened {};
+    if (::fstat(file.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) return false;
+    if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0) return false;
+    held.Reset(file.Release());
+    return true;
+}
+
 }  // namespace
 
 Bytes ReadWholeFile(const NativePath& path) {
-    if (path.Empty()) return {};
+    if (!NamesAFile(path)) return {};
     FileDescriptor file(OpenRetrying(path.Raw().c_str(), O_RDONLY));
     if (!file.valid()) return {};
     struct stat info {};
@@ -55,29 +106,44 @@ Bytes ReadWholeFile(const NativePath& path) {
 }
 
 bool WriteWholeFile(const NativePath& path, const Bytes& bytes) {
-    if (path.Empty()) return false;
-    // No O_TRUNC: the file is truncated only once this writer holds the lock.
-    FileDescriptor file(OpenRetrying(path.Raw().c_str(), O_WRONLY | O_CREAT, 0666));
+    if (!NamesAFile(path)) return false;
+    const char* target = path.Raw().c_str();
+    FileDescriptor held(-1);
+    if (!MayReplace(target, held)) return false;
+
+    // 0666 as for any new file: the umask decides, and the rename keeps what it gave.
+    NativePath temporary;
+    FileDescriptor file(-1);
+    for (int attempt = 0; attempt < 16 && !file.valid(); ++attempt) {
+        temporary = TemporaryPathBeside(path, NextTemporaryUnique());
+        if (temporary.Empty()) return false;
+        file.Reset(OpenRetrying(temporary.Raw().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666));
+        if (!file.valid() && errno != EEXIST) return false;
+    }
     if (!file.valid()) return false;
-    if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0) return false;
-    if (::ftruncate(file.get(), 0) != 0) return false;
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t put = ::write(file.get(), bytes.data() + written, bytes.size() - written);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return false;
-        written += static_cast<std::size_t>(put);
+
+    const bool written = WriteAll(file.get(), bytes) && FlushToDisk(file.get());
+    if (!file.Close() || !written || ::rename(temporary.Raw().c_str(), target) != 0) {
+        ::unlink(temporary.Raw().c_str());
+        return false;
     }
     return true;
 }
 
 bool CreateFileIfAbsent(const NativePath& path) {
-    if (path.Empty()) return false;
+    if (!NamesAFile(path)) return false;
     FileDescriptor file(OpenRetrying(path.Raw().c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666));
     if (file.valid()) return true;
     if (errno != EEXIST) return false;
     struct stat info {};
     return ::stat(path.Raw().c_str(), &info) == 0;
+}
+
+std::optional<FileIdentity> IdentifyFile(const NativePath& path) {
+    if (!NamesAFile(path)) return std::nullopt;
+    struct stat info {};
+    if (::stat(path.Raw().c_str(), &info) != 0) return std::nullopt;
+    return FileIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
 }
 
 }  // namespace seo
