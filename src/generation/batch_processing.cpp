@@ -1,5 +1,6 @@
 #include "generation/batch_processing.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -57,6 +58,10 @@ private:
 
 constexpr std::size_t kBatchMemoryBudget = std::size_t{1} << 30;
 
+bool ByIdentity(const FileIdentity& a, const FileIdentity& b) {
+    return a.volume != b.volume ? a.volume < b.volume : a.file < b.file;
+}
+
 // What reading an answer holds at its peak: its bytes, the converted text, the engine's text
 // and its heap while it decodes (about four times the text), and the rewritten text.
 std::size_t AnswerRoom(std::size_t answerBytes) { return 7 * answerBytes + (std::size_t{1} << 20); }
@@ -72,6 +77,18 @@ std::size_t FileRoom(const NativePath& path) {
 }
 
 }  // namespace
+
+bool InputFiles::Includes(const NativePath& path) const {
+    const std::optional<FileIdentity> identity = IdentifyFile(path);
+    if (!identity) return false;  // nothing there yet: it cannot be an input
+    std::call_once(identified_, [this] {
+        for (const NativePath& input : files_->Items()) {
+            if (std::optional<FileIdentity> found = IdentifyFile(input)) identities_.push_back(*found);
+        }
+        std::sort(identities_.begin(), identities_.end(), ByIdentity);
+    });
+    return std::binary_search(identities_.begin(), identities_.end(), *identity, ByIdentity);
+}
 
 MemoryBudget& BatchMemoryBudget() {
     static MemoryBudget budget(kBatchMemoryBudget);
@@ -90,7 +107,7 @@ void OnChooseSaveDirClicked(WindowServices& window, ProcessState& state) {
 
 FileOutcome ProcessBatchFile(WindowServices& window, const ProcessState& state, const Text& endpoint,
                              const BatchFiles& batch, int index, MemoryBudget& budget) {
-    const NativePath path = batch.files->At(index);
+    const NativePath path = batch.inputs->Paths().At(index);
     // Workers whose files do not fit beside the others' wait here rather than fail.
     MemoryBudget::Hold room = budget.Take(FileRoom(path));
     JsonDocument document = JsonDocument::Create();
@@ -124,7 +141,14 @@ FileOutcome ProcessBatchFile(WindowServices& window, const ProcessState& state, 
         outcome.reason = ShortCauseText(outcome.cause);
         return outcome;
     }
-    outcome.saved = window.WriteWholeFile(JoinPath(directory, name), TextToBytes(answer.text));
+    const NativePath outPath = JoinPath(directory, name);
+    // Saving into the folder the articles came from would leave the user without them.
+    if (batch.inputs->Includes(outPath)) {
+        outcome.cause = FailureCause::kOverwritesInput;
+        outcome.reason = ShortCauseText(outcome.cause);
+        return outcome;
+    }
+    outcome.saved = window.WriteWholeFile(outPath, TextToBytes(answer.text));
     if (!outcome.saved) {
         outcome.cause = FailureCause::kSaveFailed;
         outcome.reason = ShortCauseText(outcome.cause);
@@ -138,7 +162,7 @@ namespace {
 
 void StartBatch(WindowServices& window, ProcessState& state, const Text& endpoint, BatchFiles batch,
                 MemoryBudget& budget) {
-    const int count = batch.files->Count();
+    const int count = batch.inputs->Paths().Count();
     if (count == 0) return;
     auto pending = std::make_shared<PendingFiles>();
     const std::shared_ptr<BatchProgress> progress =
@@ -148,7 +172,7 @@ void StartBatch(WindowServices& window, ProcessState& state, const Text& endpoin
     const auto worker = [&window, &state, &budget, endpoint, shared, pending, progress](int index) {
         return [&window, &state, &budget, endpoint, shared, pending, progress, index] {
             const auto process = [&](int file) {
-                progress->FileDone(shared->files->At(file),
+                progress->FileDone(shared->inputs->Paths().At(file),
                                    ProcessBatchFile(window, state, endpoint, *shared, file, budget));
             };
             if (index > 0) process(index);
@@ -178,13 +202,16 @@ void OnBatchProcessClicked(WindowServices& window, ProcessState& state, const Te
         window.ShowMessage(texts::kSaveDirectoryEmpty);
         return;
     }
-    StartBatch(window, state, endpoint, BatchFiles{state.ImportedFiles(), NativePath()}, budget);
+    StartBatch(window, state, endpoint, BatchFiles{std::make_shared<const InputFiles>(state.ImportedFiles()), NativePath()},
+               budget);
 }
 
 void RetryBatchFiles(WindowServices& window, ProcessState& state, const Text& endpoint,
                      std::vector<NativePath> files, const NativePath& directory, MemoryBudget& budget) {
     StartBatch(window, state, endpoint,
-               BatchFiles{std::make_shared<const NativePathArray>(std::move(files)), directory}, budget);
+               BatchFiles{std::make_shared<const InputFiles>(std::make_shared<const NativePathArray>(std::move(files))),
+                          directory},
+               budget);
 }
 
 }  // namespace seo

@@ -2,10 +2,13 @@
 // Batch processing: every imported file is uploaded by a worker thread of its own, all at
 // once, and the service's text is saved under the same name in the chosen folder.
 #include <memory>
+#include <mutex>
+#include <vector>
 
 #include "generation/batch_progress.h"
 #include "generation/memory_budget.h"
 #include "generation/process_state.h"
+#include "generation/whole_file.h"
 #include "generation/window_services.h"
 
 namespace seo {
@@ -26,16 +29,31 @@ void OnBatchProcessClicked(WindowServices& window, ProcessState& state, const Te
 void RetryBatchFiles(WindowServices& window, ProcessState& state, const Text& endpoint,
                      std::vector<NativePath> files, const NativePath& directory, MemoryBudget& budget);
 
+// Which files a batch reads, so that no output replaces one of them: looked up once, by the
+// first worker that saves a file.
+class InputFiles {
+public:
+    explicit InputFiles(std::shared_ptr<const NativePathArray> files) : files_(std::move(files)) {}
+    const NativePathArray& Paths() const { return *files_; }
+    // Whether the path leads to one of the batch's own files.
+    bool Includes(const NativePath& path) const;
+
+private:
+    std::shared_ptr<const NativePathArray> files_;
+    mutable std::once_flag identified_;
+    mutable std::vector<FileIdentity> identities_;  // sorted
+};
+
 // The files of one batch and where they go.
 struct BatchFiles {
-    std::shared_ptr<const NativePathArray> files;
+    std::shared_ptr<const InputFiles> inputs;
     // Empty: the save directory as it holds once each file's answer is in.
     NativePath directory;
 };
 
 // The body of one worker: the file at `index` (1-based) of the batch's list. When the save
-// directory is empty by then, or the service gave no text, nothing is written and an earlier
-// file of that name stays as it was.
+// directory is empty by then, the service gave no text, or the output would replace one of the
+// batch's own files, nothing is written and an earlier file of that name stays as it was.
 FileOutcome ProcessBatchFile(WindowServices& window, const ProcessState& state, const Text& endpoint,
                              const BatchFiles& batch, int index, MemoryBudget& budget);
 

@@ -18,8 +18,9 @@ Bytes ReadWholeFile(const NativePath& path);
 // in one step. So the name never holds a half-written file, not even after a crash: it holds the
 // old file or the new one (a crash may leave the temporary file beside it). A symbolic link at the name (a reparse point on Windows) is replaced
 // by the new file: its target is never written, and a dangling link never creates its target.
-// The new file gets the permissions any newly created file in that folder gets (the umask on
-// POSIX, the folder's inherited access rights on Windows), whatever the old file had.
+// A new file gets the permissions any newly created file in that folder gets (the umask on
+// POSIX, the folder's inherited access rights on Windows); one that replaces a file keeps that
+// file's permission bits on POSIX.
 //
 // Nothing is written, and false comes back, when the name is a folder or a device, when the old
 // file may not be written (no write permission, the read-only attribute), when another writer
@@ -30,10 +31,6 @@ Bytes ReadWholeFile(const NativePath& path);
 // Writers of one name at once never mix their bytes: each replaces the name whole, the last
 // one to do so wins, and one that meets another's file held at that moment writes nothing.
 bool WriteWholeFile(const NativePath& path, const Bytes& bytes);
-
-// Creates an empty file where none exists; an existing file keeps its content.
-// True when the file exists afterwards.
-bool CreateFileIfAbsent(const NativePath& path);
 
 // Which file a path leads to: equal for every path of the same existing file (another
 // spelling, a hard link, a symbolic link, which is followed), different for two files that

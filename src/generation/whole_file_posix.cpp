@@ -1,6 +1,7 @@
 #include "generation/whole_file.h"
 
 #include <cerrno>
+#include <optional>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -69,7 +70,7 @@ bool FlushToDisk(int fd) {
 // process may write and that no other writer holds: it is opened (never truncated) and locked,
 // and `held` keeps the lock until the rename is done. A symbolic link is replaced as a name,
 // whatever it points to. Folders, devices, pipes and sockets are never replaced.
-bool MayReplace(const char* path, FileDescriptor& held) {
+bool MayReplace(const char* path, FileDescriptor& held, std::optional<mode_t>& oldMode) {
     struct stat info {};
     if (::lstat(path, &info) != 0) return errno == ENOENT;
     if (S_ISLNK(info.st_mode)) return true;
@@ -81,6 +82,7 @@ bool MayReplace(const char* path, FileDescriptor& held) {
     if (::fstat(file.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) return false;
     if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0) return false;
     held.Reset(file.Release());
+    oldMode = opened.st_mode & 07777;
     return true;
 }
 
@@ -109,9 +111,11 @@ bool WriteWholeFile(const NativePath& path, const Bytes& bytes) {
     if (!NamesAFile(path)) return false;
     const char* target = path.Raw().c_str();
     FileDescriptor held(-1);
-    if (!MayReplace(target, held)) return false;
+    std::optional<mode_t> oldMode;
+    if (!MayReplace(target, held, oldMode)) return false;
 
-    // 0666 as for any new file: the umask decides, and the rename keeps what it gave.
+    // 0666 as for any new file, the umask deciding; a file that replaces another keeps the other's
+    // permissions, as writing it in place would have.
     NativePath temporary;
     FileDescriptor file(-1);
     for (int attempt = 0; attempt < 16 && !file.valid(); ++attempt) {
@@ -122,21 +126,13 @@ bool WriteWholeFile(const NativePath& path, const Bytes& bytes) {
     }
     if (!file.valid()) return false;
 
-    const bool written = WriteAll(file.get(), bytes) && FlushToDisk(file.get());
+    const bool written = (!oldMode || ::fchmod(file.get(), *oldMode) == 0) && WriteAll(file.get(), bytes) &&
+                         FlushToDisk(file.get());
     if (!file.Close() || !written || ::rename(temporary.Raw().c_str(), target) != 0) {
         ::unlink(temporary.Raw().c_str());
         return false;
     }
     return true;
-}
-
-bool CreateFileIfAbsent(const NativePath& path) {
-    if (!NamesAFile(path)) return false;
-    FileDescriptor file(OpenRetrying(path.Raw().c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666));
-    if (file.valid()) return true;
-    if (errno != EEXIST) return false;
-    struct stat info {};
-    return ::stat(path.Raw().c_str(), &info) == 0;
 }
 
 std::optional<FileIdentity> IdentifyFile(const NativePath& path) {

@@ -118,15 +118,6 @@ bool WriteWholeFile(const NativePath& path, const Bytes& bytes) {
     return true;
 }
 
-bool CreateFileIfAbsent(const NativePath& path) {
-    if (path.Empty()) return false;
-    FileHandle file(Open(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, CREATE_NEW));
-    if (file.valid()) return true;
-    if (::GetLastError() != ERROR_FILE_EXISTS) return false;
-    const std::wstring wide = WidePath(path);
-    return ::GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
 std::optional<FileIdentity> IdentifyFile(const NativePath& path) {
     const std::wstring wide = NamesAFile(path) ? WidePath(path) : std::wstring();
     if (wide.empty()) return std::nullopt;

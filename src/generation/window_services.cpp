@@ -11,6 +11,4 @@ bool WindowServices::WriteWholeFile(const NativePath& path, const Bytes& bytes) 
     return seo::WriteWholeFile(path, bytes);
 }
 
-bool WindowServices::CreateFileIfAbsent(const NativePath& path) { return seo::CreateFileIfAbsent(path); }
-
 }  // namespace seo

@@ -52,8 +52,6 @@ public:
     // Creates or truncates the file and writes the bytes under an exclusive lock; false when
     // nothing could be written (another writer holds the file, or it cannot be opened).
     virtual bool WriteWholeFile(const NativePath& path, const Bytes& bytes);
-    // Creates an empty file where none exists; an existing file keeps its content.
-    virtual bool CreateFileIfAbsent(const NativePath& path);
 };
 
 }  // namespace seo

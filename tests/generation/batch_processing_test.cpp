@@ -206,6 +206,33 @@ TEST_F(BatchThreads, OutputIntoTheFilesOwnFolderKeepsTheFileWhenTheServiceFails)
     EXPECT_EQ(in.Read("mine.txt"), "my own words");
 }
 
+// Choosing the articles' own folder for the output must not replace the user's only copy of each
+// article with its rewrite: those files fail with their own cause, the others are saved.
+TEST_F(BatchThreads, AnOutputThatWouldReplaceAnInputFileIsNotWritten) {
+    TemporaryFolder other;
+    in.Write("mine.txt", "my own words");
+    other.Write("mine.txt", "another folder's words");
+    other.Write("theirs.txt", "theirs");
+    test::CaptureServer server(&EchoAnswer);
+    window.fileDialogAnswers.push_back({in.NativeFile("mine.txt"), other.NativeFile("mine.txt"), other.NativeFile("theirs.txt")});
+    window.folderDialogAnswers.push_back(in.NativeFolder());
+    OnImportFilesClicked(window, state);
+    OnChooseSaveDirClicked(window, state);
+    OnBatchProcessClicked(window, state, server.Url("/api.php"));
+    window.FinishWork();
+    EXPECT_EQ(in.Read("mine.txt"), "my own words");
+    EXPECT_EQ(other.Read("mine.txt"), "another folder's words");
+    EXPECT_EQ(in.Read("theirs.txt"), "R:theirs");
+    EXPECT_EQ(Status(), BatchDoneCaption(1, 2));
+    OnStatusClicked(window, state, server.Url("/api.php"));
+    ASSERT_EQ(window.batchReports.size(), 1u);
+    ASSERT_EQ(window.batchReports[0].failed.size(), 2u);
+    for (const FileProblem& problem : window.batchReports[0].failed) {
+        EXPECT_EQ(FileNameOfPath(problem.path).Raw(), "mine.txt");
+        EXPECT_EQ(problem.reason, Utf8ToAnsi(u8"输出会覆盖原文件"));
+    }
+}
+
 TEST_F(BatchThreads, PressingTwiceUploadsEveryFileTwice) {
     in.Write("a.txt", "1");
     in.Write("b.txt", "2");

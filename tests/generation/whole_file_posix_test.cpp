@@ -77,7 +77,9 @@ TEST(WholeFileWritePosix, AWriteThatFailsPartWayLeavesTheOldFileAndNoTemporaryFi
     EXPECT_EQ(NamesIn(folder.Path()), std::set<std::string>{"a.txt"});
 }
 
-TEST(WholeFileWritePosix, TheNewFileGetsTheModeOfAnyNewFile) {
+// A new file gets what any new file gets; one that replaces a file keeps that file's mode, as
+// writing it in place did.
+TEST(WholeFileWritePosix, ANewFileGetsTheModeOfAnyNewFileAndAReplacedOneKeepsItsOwn) {
     struct Case {
         const char* what;
         mode_t umask;
@@ -87,9 +89,9 @@ TEST(WholeFileWritePosix, TheNewFileGetsTheModeOfAnyNewFile) {
     const Case cases[] = {
         {"a new file", 022, 0, 0644},
         {"a new file under a strict umask", 077, 0, 0600},
-        {"over a private file", 022, 0600, 0644},
-        {"over a file open to all", 027, 0666, 0640},
-        {"over an executable file", 022, 0755, 0644},
+        {"over a private file", 022, 0600, 0600},
+        {"over a file open to all", 027, 0666, 0666},
+        {"over an executable file", 022, 0755, 0755},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
