@@ -7,10 +7,15 @@
 //               posting the same 100 bodies.
 //   large batch (only when asked for) N files whose answers are about 32 MiB each: every one
 //               written right, and the peak resident memory beside the batch memory budget.
+//   huge answers (only when asked for) answers of N bytes (say a gibibyte), sent as fast as
+//               loopback allows: a generation run and a batch of six files, each ended at the
+//               answer limit; the peak resident memory beside the answer's size, and the batch's
+//               most held beside its memory budget.
 //   script batch N files of 4 KiB whose answers are script, so each goes through the answer
 //               helper: every one written right, the most helpers at once beside the machine's
 //               cores, against the same batch answered in plain JSON.
 // Usage: flows_bench [--files N] [--big-files N] [--passes N] [--large-files N] [--script-files N]
+//                    [--huge-answer-bytes N]
 //        (0 skips a part)
 #include <curl/curl.h>
 #include <sys/resource.h>
@@ -57,6 +62,9 @@ double Median(std::vector<double> values) {
 double SecondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
+
+// The peak resident memory counts from here on.
+void ResetPeakResident() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 long PeakResidentKiB() {
     std::ifstream status("/proc/self/status");
@@ -345,6 +353,72 @@ int ArgumentOr(int argc, char** argv, const std::string& name, int fallback) {
 }  // namespace
 }  // namespace seo
 
+namespace seo {
+namespace {
+
+// A run and a batch of six files against answers far past the limit.
+int RunHugeAnswers(long long answerBytes) {
+    service_test::ServiceProcess huge({"--fault", "huge", "--huge-bytes", std::to_string(answerBytes)});
+    if (huge.Port() == 0) {
+        std::fprintf(stderr, "content-service did not start\n");
+        return 1;
+    }
+    const Text endpoint = "http://127.0.0.1:" + std::to_string(huge.Port()) + "/api.php";
+    int failures = 0;
+    {
+        BenchWindow window;
+        ProcessState state;
+        window.SetEditText(control::kSourceBox, "article");
+        window.SetEditText(control::kPassCountBox, "1");
+        ResetPeakResident();
+        const long before = PeakResidentKiB();
+        OnGenerateClicked(window, state, endpoint);
+        window.WaitForWorkers();
+        window.RunPosted();
+        const long peak = PeakResidentKiB();
+        const bool cutOff = window.GetEditText(control::kResultBox).empty();
+        std::printf("generation run against an answer of %.0f MiB: peak RSS %.1f MiB (%.1f MiB at the start), "
+                    "ratio to the answer %.3f; ended failed: %s\n",
+                    answerBytes / 1048576.0, peak / 1024.0, before / 1024.0, peak * 1024.0 / answerBytes,
+                    cutOff ? "yes" : "NO");
+        if (!cutOff) ++failures;
+    }
+    {
+        const std::filesystem::path root = std::filesystem::temp_directory_path() / "flows_bench_huge";
+        std::filesystem::remove_all(root);
+        std::filesystem::create_directories(root / "in");
+        std::filesystem::create_directories(root / "out");
+        BenchWindow window;
+        ProcessState state;
+        for (int i = 0; i < 6; ++i) {
+            const std::filesystem::path file = root / "in" / ("f" + std::to_string(i) + ".txt");
+            std::ofstream(file) << "article " << i;
+            window.files.push_back(NativePath(file.string()));
+        }
+        window.folder = NativePath((root / "out").string());
+        MemoryBudget budget(BatchMemoryBudget().Budget());
+        OnImportFilesClicked(window, state);
+        OnChooseSaveDirClicked(window, state);
+        ResetPeakResident();
+        OnBatchProcessClicked(window, state, endpoint, budget);
+        window.WaitForWorkers();
+        window.RunPosted();
+        const long peak = PeakResidentKiB();
+        const bool nothingWritten = std::filesystem::is_empty(root / "out");
+        std::printf("batch of 6 files against answers of %.0f MiB: most held %.1f MiB of the %.0f MiB budget (ratio "
+                    "%.3f), peak RSS %.1f MiB (ratio to the budget %.3f); nothing written: %s\n",
+                    answerBytes / 1048576.0, budget.PeakHeld() / 1048576.0, budget.Budget() / 1048576.0,
+                    static_cast<double>(budget.PeakHeld()) / budget.Budget(), peak / 1024.0,
+                    peak * 1024.0 / budget.Budget(), nothingWritten ? "yes" : "NO");
+        if (!nothingWritten || budget.PeakHeld() > budget.Budget()) ++failures;
+        std::filesystem::remove_all(root);
+    }
+    return failures;
+}
+
+}  // namespace
+}  // namespace seo
+
 int main(int argc, char** argv) {
     using namespace seo;
     const int files = ArgumentOr(argc, argv, "--files", 1000);
@@ -352,7 +426,12 @@ int main(int argc, char** argv) {
     const int passes = ArgumentOr(argc, argv, "--passes", 100);
     const int largeFiles = ArgumentOr(argc, argv, "--large-files", 0);
     const int scriptFiles = ArgumentOr(argc, argv, "--script-files", 1000);
+    const long long hugeAnswerBytes = ArgumentOr(argc, argv, "--huge-answer-bytes", 0);
     PrepareProcess();  // as the program does at start-up
+    if (hugeAnswerBytes > 0) {
+        // Alone in its process, so the peak resident memory is its own.
+        return RunHugeAnswers(hugeAnswerBytes) == 0 ? 0 : 1;
+    }
     curl_global_init(CURL_GLOBAL_ALL);
     service_test::ServiceProcess service({"--threads", "12000", "--backlog", "16384"});
     if (service.Port() == 0) {
