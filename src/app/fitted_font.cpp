@@ -60,13 +60,27 @@ int ScaledToFit(const QRect& ink, QSize box, int pixels, Qt::Alignment alignment
     return static_cast<int>(std::floor(pixels * scale));
 }
 
-// The wanted face first, then the installed proportional faces made for simplified Chinese.
+// A family made for several regions names the region in each face; for simplified Chinese text
+// the other regions' faces draw some characters in their own forms.
+bool NamedForAnotherRegion(const QString& face) {
+    for (const char* region : {" HK", " TC", " TW", " HC", " JP", " KR", " J", " K"}) {
+        const QString tag = QLatin1String(region);
+        if (face.endsWith(tag) || face.contains(tag + QLatin1Char(' '))) return true;
+    }
+    return false;
+}
+
+// The wanted face first, then the installed proportional faces that cover simplified Chinese,
+// those named for another region last.
 QStringList CandidateFaces(const QFont& wanted) {
     QStringList faces{wanted.family()};
+    QStringList otherRegions;
     for (const QString& face : QFontDatabase::families(QFontDatabase::SimplifiedChinese)) {
-        if (!faces.contains(face) && !QFontDatabase::isFixedPitch(face)) faces.append(face);
+        // A CJK face's Latin letters may be of fixed width though the face does not say so.
+        if (faces.contains(face) || QFontDatabase::isFixedPitch(face) || face.contains(QLatin1String("Mono"))) continue;
+        (NamedForAnotherRegion(face) ? otherRegions : faces).append(face);
     }
-    return faces;
+    return faces + otherRegions;
 }
 
 // Sets the largest size, no larger than the font's own, at which the text fits; false when it
