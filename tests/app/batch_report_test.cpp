@@ -163,7 +163,11 @@ private slots:
         QCOMPARE(list->rowHeight(0), list->rowHeight(1));
         QVERIFY(list->editTriggers() == QAbstractItemView::NoEditTriggers);
 
+        // The copy key belongs to the list while it has the keyboard.
+        dialog.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
         list->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), list);
         list->selectAll();
         QApplication::clipboard()->clear();
         QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
