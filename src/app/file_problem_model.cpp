@@ -7,11 +7,15 @@
 #include "app/qt_text.h"
 
 namespace seo {
+namespace {
 
+// A native path (UTF-8 on Linux) as Qt shows it.
 QString NativePathToQString(const NativePath& path) {
     const std::string& raw = path.Raw();
     return QFile::decodeName(QByteArray(raw.data(), static_cast<qsizetype>(raw.size())));
 }
+
+}  // namespace
 
 FileProblemModel::FileProblemModel(std::vector<FileProblem> problems, QObject* parent)
     : QAbstractTableModel(parent), problems_(std::move(problems)) {}
@@ -52,8 +56,7 @@ QVariant FileProblemModel::data(const QModelIndex& index, int role) const {
 
 QVariant FileProblemModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return QAbstractTableModel::headerData(section, orientation, role);
-    return QString::fromUtf8(reinterpret_cast<const char*>(section == kFileColumn ? report_texts::kFileColumn
-                                                                                   : report_texts::kReasonColumn));
+    return QString::fromUtf8(section == kFileColumn ? report_texts::kFileColumn : report_texts::kReasonColumn);
 }
 
 QString FileProblemModel::RowsAsText(const QModelIndexList& rows) const {

@@ -32,7 +32,4 @@ private:
     std::vector<FileProblem> problems_;
 };
 
-// A native path (UTF-8 on Linux) as Qt shows it.
-QString NativePathToQString(const NativePath& path);
-
 }  // namespace seo
