@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QMessageBox>
 
+#include "app/batch_report_dialog.h"
+
 namespace seo {
 namespace {
 
@@ -67,5 +69,10 @@ QString QtDialogs::ChooseFolder(QWidget* parent, const QString& instruction) {
 }
 
 void QtDialogs::OpenAddress(const QUrl& address) { QDesktopServices::openUrl(address); }
+
+bool QtDialogs::ShowBatchReport(QWidget* parent, const BatchReport& report) {
+    BatchReportDialog dialog(report, parent);
+    return dialog.exec() == QDialog::Accepted;
+}
 
 }  // namespace seo

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include "generation/batch_report.h"
+
 class QWidget;
 
 namespace seo {
@@ -20,15 +22,19 @@ public:
     virtual QString ChooseFolder(QWidget* parent, const QString& instruction) = 0;
     // The user's default browser; the result is not examined.
     virtual void OpenAddress(const QUrl& address) = 0;
+    // Modal: a batch's details. True when the user asks to upload the failed files again.
+    virtual bool ShowBatchReport(QWidget* parent, const BatchReport& report) = 0;
 };
 
-// The real thing: Qt's message box and file dialogs, and the desktop's URL handler.
+// The real thing: Qt's message box and file dialogs, the batch details window, and the
+// desktop's URL handler.
 class QtDialogs final : public Dialogs {
 public:
     void ShowMessage(QWidget* parent, const QString& title, const QString& text) override;
     QStringList ChooseFiles(QWidget* parent, const QString& title, const QString& directory) override;
     QString ChooseFolder(QWidget* parent, const QString& instruction) override;
     void OpenAddress(const QUrl& address) override;
+    bool ShowBatchReport(QWidget* parent, const BatchReport& report) override;
 };
 
 }  // namespace seo

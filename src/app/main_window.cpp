@@ -24,6 +24,7 @@
 #include "app/fitted_font.h"
 #include "app/fixed_line_widgets.h"
 #include "app/links_view_library.h"
+#include "app/status_label.h"
 #include "app/usage_picture.h"
 #include "app/window_icon.h"
 
@@ -192,6 +193,10 @@ MainWindow::MainWindow(const WindowSettings& settings, QWidget* parent)
 
 QPushButton* MainWindow::Button(std::string_view name) const { return findChild<QPushButton*>(ControlName(name)); }
 
+StatusLabel* MainWindow::Status() const {
+    return dynamic_cast<StatusLabel*>(findChild<QLabel*>(ControlName(control::kStatusLabel)));
+}
+
 QWidget* MainWindow::AddPage(const QString& title) {
     auto* page = new QWidget;
     tabs_->addTab(page, title);
@@ -243,10 +248,10 @@ void MainWindow::BuildGenerationPage() {
     MakeStandardLabel(Place<QLabel>(page, control::kResultCaption, {440, 40, 104, 24}),
                       QStringLiteral("处理后的原创文章"));
 
-    auto* status = Place<QLabel>(page, control::kStatusLabel, {680, 32, 168, 22});
-    status->setTextFormat(Qt::PlainText);
-    status->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-    status->setFont(PixelFont(font(), 12, QFont::Bold));
+    const QRect statusPlace(680, 32, 168, 22);
+    auto* status = Place<StatusLabel>(page, control::kStatusLabel, statusPlace);
+    status->resize(statusPlace.size());
+    status->SetCaptionFont(PixelFont(font(), 12, QFont::Bold));
     SetColours(status, QPalette::WindowText, QColor(255, 0, 0));
 
     for (auto [name, rect] : {std::pair{control::kSourceBox, QRect(8, 64, 416, 408)},

@@ -15,6 +15,8 @@ class QTabWidget;
 
 namespace seo {
 
+class StatusLabel;
+
 // The window's own size: the client area that the tab control fills. The window manager adds
 // the frame, which makes the outer size.
 inline constexpr QSize kClientSize{864, 616};
@@ -28,6 +30,8 @@ public:
 
     // A button by its object name (control::k…Button), for binding its click handler.
     QPushButton* Button(std::string_view name) const;
+    // The status line, for binding its click.
+    StatusLabel* Status() const;
 
 protected:
     bool event(QEvent* event) override;

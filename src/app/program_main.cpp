@@ -30,7 +30,10 @@ int ProgramMain(int& argc, char** argv, const WindowSettings& settings) {
     QGuiApplication::setDesktopFileName(QStringLiteral("seo-rewriter"));
     QGuiApplication::setWindowIcon(ProgramIcon());
     InstallToolkitTranslation(application);
+    return RunProgramWindow(settings, std::make_unique<QtDialogs>());
+}
 
+int RunProgramWindow(const WindowSettings& settings, std::unique_ptr<Dialogs> dialogs) {
     PrepareProcess();
     TheProcessState();
     // The program ends through quick_exit (see EndProgram), which calls this routine and no
@@ -42,10 +45,10 @@ int ProgramMain(int& argc, char** argv, const WindowSettings& settings) {
     MainWindow window(settings);
     // Batch workers use the services (its file operations) after the window is gone: it lives
     // until the process ends.
-    auto* services = new QtWindowServices(window, std::make_unique<QtDialogs>());
+    auto* services = new QtWindowServices(window, std::move(dialogs));
     BindWindow(window, *services, TheProcessState());
     window.show();
-    application.exec();
+    QApplication::exec();
 
     // No box can be shown without the application.
     SetFatalErrorHandler(nullptr);

@@ -1,5 +1,8 @@
 #pragma once
 // The program's entry and exit.
+#include <memory>
+
+#include "app/dialogs.h"
 #include "app/window_settings.h"
 #include "generation/process_state.h"
 
@@ -14,6 +17,10 @@ ProcessState& TheProcessState();
 // then the event loop until the window is closed. Returns 0.
 int ProgramMain(int& argc, char** argv, const WindowSettings& settings);
 int ProgramMain(int& argc, char** argv);
+
+// Start-up after the application is made: the state, the exit routine, the window with its
+// dialogs; then the event loop until the window is closed. Returns 0.
+int RunProgramWindow(const WindowSettings& settings, std::unique_ptr<Dialogs> dialogs);
 
 // The exit routine: releases SaveDirectory and ImportedFiles.
 void ReleaseProcessState();

@@ -13,7 +13,7 @@
 #include "app/control_name.h"
 #include "app/pumping_wait.h"
 #include "app/qt_text.h"
-#include "encoding/code_page.h"
+#include "app/status_label.h"
 #include "generation/thread_start.h"
 
 namespace seo {
@@ -43,7 +43,14 @@ QtWindowServices::QtWindowServices(QWidget& window, std::unique_ptr<Dialogs> dia
 }
 
 void QtWindowServices::SetLabelCaption(std::string_view control, const Text& caption) {
-    if (auto* label = FindControl<QLabel>(window_, control)) label->setText(TextToQString(caption));
+    auto* label = FindControl<QLabel>(window_, control);
+    if (!label) return;
+    // The status line has no meta-object of its own to be found by.
+    if (auto* status = dynamic_cast<StatusLabel*>(label)) {
+        status->ShowCaption(TextToQString(caption));
+    } else {
+        label->setText(TextToQString(caption));
+    }
 }
 
 Text QtWindowServices::GetEditText(std::string_view control) {
@@ -67,12 +74,7 @@ void QtWindowServices::SetButtonEnabled(std::string_view control, bool enabled) 
     if (auto* button = FindControl<QPushButton>(window_, control)) button->setEnabled(enabled);
 }
 
-bool QtWindowServices::ShowBatchReport(const BatchReport& report) {
-    Text text = report.summary;
-    for (const FileProblem& problem : report.failed) text += "\r\n" + Utf8ToAnsi(NativePathToUtf8(problem.path)) + " " + problem.reason;
-    ShowMessage(text);
-    return false;
-}
+bool QtWindowServices::ShowBatchReport(const BatchReport& report) { return dialogs_->ShowBatchReport(&window_, report); }
 
 void QtWindowServices::ShowMessage(const Text& text) {
     dialogs_->ShowMessage(&window_, kMessageTitle, TextToMultiLine(text));

@@ -6,10 +6,13 @@
 
 #include "app/link_handlers.h"
 #include "app/main_window.h"
+#include "app/status_details_shown.h"
+#include "app/status_label.h"
 #include "generation/article_generation.h"
 #include "generation/batch_processing.h"
 #include "generation/control_names.h"
 #include "generation/service_protocol.h"
+#include "generation/status_details.h"
 
 namespace seo {
 
@@ -29,6 +32,10 @@ void BindWindow(MainWindow& window, WindowServices& services, ProcessState& stat
     bind(control::kBatchProcessButton, [s, p, endpoint] { OnBatchProcessClicked(*s, *p, endpoint); });
     bind(control::kVisitSiteButton, [s, settings] { OnVisitSiteClicked(*s, *settings); });
     bind(control::kMoreSoftwareButton, [s, settings] { OnMoreSoftwareClicked(*s, *settings); });
+    if (StatusLabel* status = window.Status()) {
+        status->SetClickHandler([s, p, endpoint] { OnStatusClicked(*s, *p, endpoint); });
+        status->SetDetailsCheck([p] { return StatusClickShowsDetails(*p); });
+    }
 }
 
 }  // namespace seo

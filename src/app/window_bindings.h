@@ -8,7 +8,8 @@ namespace seo {
 class MainWindow;
 
 // The four flow buttons (generate, import files, choose the save folder, batch) post to the
-// window's service host; the two link buttons open the site and the forum page. The services
+// window's service host; the two link buttons open the site and the forum page; a click on the
+// status line opens the details of what it shows. The services
 // and the state must outlive every batch worker: the program keeps both until the process ends.
 void BindWindow(MainWindow& window, WindowServices& services, ProcessState& state);
 

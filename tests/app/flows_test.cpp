@@ -1,6 +1,10 @@
 // The program's main job in the real window against the stand-in service: the generate button
 // and the three batch buttons, and the end of the program while batch workers still wait.
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -11,14 +15,18 @@
 #include <QTest>
 #include <QTextEdit>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
 #include "app/main_window.h"
 #include "app/program_main.h"
+#include "app/status_label.h"
 #include "app/qt_window_services.h"
 #include "app/window_bindings.h"
 #include "app_tests.h"
+#include "caption_log.h"
+#include "paint_counter.h"
 #include "encoding/code_page.h"
 #include "generation/service_exchange.h"
 #include "generation/service_protocol.h"
@@ -68,6 +76,61 @@ int CloseWhileWorkersWait() {
 }
 
 APP_TEST_CHILD("close-while-workers-wait", CloseWhileWorkersWait)
+
+int RequestsLogged(const QString& log, const char* method) {
+    return static_cast<int>(ReadFile(log).count(QByteArray("{\"method\":\"") + method + "\""));
+}
+
+// A child: the program's own start-up and end against the service at SEO_TEST_SERVICE_PORT,
+// which never answers. A run of three passes is started; once the service has logged its
+// request, the window is closed by Esc or as its close button closes it. Prints when it did
+// that, on the steady clock, so the parent can tell how long the end took.
+int EndDuringRun(bool escape) {
+    const int port = std::atoi(std::getenv("SEO_TEST_SERVICE_PORT"));
+    const QString log = QString::fromLocal8Bit(std::getenv("SEO_TEST_REQUEST_LOG"));
+    RecordingDialogs::Record record;
+    QTimer poll;
+    QTimer::singleShot(0, [&] {
+        seo::MainWindow* window = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* main = dynamic_cast<seo::MainWindow*>(widget)) window = main;
+        }
+        if (window) window->activateWindow();
+        if (!window || !QTest::qWaitForWindowActive(window)) {
+            std::printf("no active window\n");
+            seo::EndProgram(3);
+        }
+        FindControl<QLineEdit>(*window, control::kPassCountBox)->setText(QStringLiteral("3"));
+        FindControl<QPlainTextEdit>(*window, control::kSourceBox)->setPlainText(QStringLiteral("我们的文章很重要"));
+        Click(*window, control::kGenerateButton);
+        QObject::connect(&poll, &QTimer::timeout, window, [&poll, &log, window, escape] {
+            if (RequestsLogged(log, "POST") < 1) return;
+            poll.stop();
+            const auto now = std::chrono::steady_clock::now().time_since_epoch();
+            std::printf("request sent\n%lld\n",
+                        static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count()));
+            std::fflush(stdout);
+            auto* source = FindControl<QPlainTextEdit>(*window, control::kSourceBox);
+            source->setFocus();
+            if (escape) {
+                QTest::keyClick(source, Qt::Key_Escape);
+            } else {
+                window->close();
+            }
+        });
+        poll.start(20);
+    });
+    const int code = seo::RunProgramWindow(SettingsFor(port), std::make_unique<RecordingDialogs>(record));
+    std::printf("window closed\n");
+    std::fflush(stdout);
+    seo::EndProgram(code);
+}
+
+int EndDuringRunByEscape() { return EndDuringRun(true); }
+int EndDuringRunByClose() { return EndDuringRun(false); }
+
+APP_TEST_CHILD("end-during-run-escape", EndDuringRunByEscape)
+APP_TEST_CHILD("end-during-run-close", EndDuringRunByClose)
 
 }  // namespace
 
@@ -170,6 +233,86 @@ private slots:
         QCOMPARE(child.exitCode, 0);
         QCOMPARE(child.output, QByteArray("closed with 50 files imported\n"));
         QVERIFY(QDir(out.path()).entryList(QDir::Files).isEmpty());  // unfinished workers wrote nothing
+    }
+
+    // Three passes against the stand-in answering each after 3 s: the window goes on handling
+    // pages and typing, the greyed-out button starts no second run, and the line shows each pass
+    // and then the outcome.
+    void slowServiceLeavesTheWindowFreeAndRunsOneRunAtATime() {
+        QTemporaryDir logs;
+        const QString log = logs.filePath(QStringLiteral("requests.log"));
+        seo::service_test::ServiceProcess slow({"--delay-ms", "3000", "--request-log", log.toStdString()});
+        QVERIFY(slow.Port() != 0);
+        RecordingDialogs::Record record;
+        seo::MainWindow window(SettingsFor(slow.Port()));
+        seo::QtWindowServices real(window, std::make_unique<RecordingDialogs>(record));
+        CaptionLog services(real);
+        seo::ProcessState state;
+        seo::BindWindow(window, services, state);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto* source = FindControl<QPlainTextEdit>(window, control::kSourceBox);
+        source->setPlainText(QStringLiteral("我们的文章很重要"));
+        FindControl<QLineEdit>(window, control::kPassCountBox)->setText(QStringLiteral("3"));
+        auto* status = FindControl<QLabel>(window, control::kStatusLabel);
+        QPushButton* generate = window.Button(control::kGenerateButton);
+
+        Click(window, control::kGenerateButton);
+        QCOMPARE(status->text(), QStringLiteral("内容正在处理，请稍后！"));
+        QVERIFY(!generate->isEnabled());
+        Click(window, control::kGenerateButton);
+
+        auto* tabs = FindControl<QTabWidget>(window, control::kTabControl);
+        QWidget* usage = FindControl<QWidget>(window, control::kUsageBox);
+        PaintCounter usagePaints(usage);
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(1).center());
+        QCOMPARE(tabs->currentIndex(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(usagePaints.paints > 0, 60000);
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(0).center());
+        source->setFocus();
+        source->moveCursor(QTextCursor::End);
+        QTest::keyClicks(source, QStringLiteral(" typed"));
+        QCOMPARE(source->toPlainText(), QStringLiteral("我们的文章很重要 typed"));
+
+        QTRY_COMPARE_WITH_TIMEOUT(status->text(), QStringLiteral("处理完成，共 3 次"), 120000);
+        QCOMPARE(RequestsLogged(log, "POST"), 3);
+        QCOMPARE(services.statusCaptions,
+                 (QStringList{QStringLiteral("内容正在处理，请稍后！"), QStringLiteral("第 1/3 次处理中…"),
+                              QStringLiteral("第 2/3 次处理中…"), QStringLiteral("第 3/3 次处理中…"),
+                              QStringLiteral("处理完成，共 3 次")}));
+        QVERIFY(generate->isEnabled());
+        const QString result = FindControl<QPlainTextEdit>(window, control::kResultBox)->toPlainText();
+        QVERIFY2(!result.isEmpty() && result != QStringLiteral("我们的文章很重要"), qPrintable(result));
+        QVERIFY(FindControl<QTextEdit>(window, control::kReportBox)->toPlainText().contains(QStringLiteral("原创度")));
+        QCOMPARE(source->toPlainText(), QStringLiteral("我们的文章很重要 typed"));
+    }
+
+    // Esc, or closing the window, while a pass waits for a service that never answers: the
+    // program ends at once, with exit status 0.
+    void escapeOrCloseDuringARunEndsTheProgram() {
+        for (const char* mode : {"end-during-run-escape", "end-during-run-close"}) {
+            const QByteArray where(mode);
+            QTemporaryDir logs;
+            const QString log = logs.filePath(QStringLiteral("requests.log"));
+            seo::service_test::ServiceProcess silent({"--fault", "hang", "--request-log", log.toStdString()});
+            QVERIFY(silent.Port() != 0);
+            qputenv("SEO_TEST_SERVICE_PORT", QByteArray::number(silent.Port()));
+            qputenv("SEO_TEST_REQUEST_LOG", log.toLocal8Bit());
+            const ChildResult child = RunChild(QLatin1String(mode));
+            const auto ended = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   std::chrono::steady_clock::now().time_since_epoch())
+                                   .count();
+            QVERIFY2(child.finished, where.constData());
+            QVERIFY2(child.exitCode == 0, qPrintable(where + " exit " + QByteArray::number(child.exitCode)));
+            const QList<QByteArray> lines = child.output.split('\n');
+            QVERIFY2(lines.size() == 4 && lines[0] == "request sent" && lines[2] == "window closed",
+                     qPrintable(where + ": " + child.output));
+            // For the record only: the end is checked by its order, not by the clock.
+            qInfo("%s: the process was gone %lld ms after the window was told to close", mode,
+                  static_cast<long long>(ended - lines[1].toLongLong()));
+            QCOMPARE(RequestsLogged(log, "POST"), 1);
+        }
     }
 
 private:

@@ -1,5 +1,7 @@
 #pragma once
-// Dialogs that answer from a script and remember what they were asked.
+// Dialogs that answer from a script and remember what they were asked. Messages and batch
+// details can be shown in the real dialogs instead, for tests that read and press them.
+#include <QList>
 #include <QStringList>
 #include <QUrl>
 
@@ -13,14 +15,19 @@ public:
         QStringList fileDirectories;
         QStringList folderInstructions;
         QList<QUrl> addresses;
+        QList<seo::BatchReport> batchReports;
         QStringList filesToAnswer;
         QString folderToAnswer;
+        QList<bool> retryAnswers;  // what the batch details answer, in turn; false when none is left
+        bool realMessages = false;
+        bool realBatchReports = false;
     };
 
     explicit RecordingDialogs(Record& record) : record_(record) {}
 
-    void ShowMessage(QWidget*, const QString& title, const QString& text) override {
+    void ShowMessage(QWidget* parent, const QString& title, const QString& text) override {
         record_.messages.append(title + QLatin1Char('|') + text);
+        if (record_.realMessages) real_.ShowMessage(parent, title, text);
     }
     QStringList ChooseFiles(QWidget*, const QString& title, const QString& directory) override {
         record_.fileTitles.append(title);
@@ -32,7 +39,13 @@ public:
         return record_.folderToAnswer;
     }
     void OpenAddress(const QUrl& address) override { record_.addresses.append(address); }
+    bool ShowBatchReport(QWidget* parent, const seo::BatchReport& report) override {
+        record_.batchReports.append(report);
+        if (record_.realBatchReports) return real_.ShowBatchReport(parent, report);
+        return !record_.retryAnswers.isEmpty() && record_.retryAnswers.takeFirst();
+    }
 
 private:
     Record& record_;
+    seo::QtDialogs real_;
 };

@@ -27,24 +27,12 @@
 #include "generation/thread_start.h"
 #include "app_tests.h"
 #include "encoding/code_page.h"
+#include "modal_answer.h"
 #include "recording_dialogs.h"
 
 namespace {
 
 seo::Text Cp936(const char* utf8) { return seo::Utf8ToAnsi(seo::Utf8View(utf8)); }
-
-// Runs `answer` on the first modal dialog that appears, from inside its own event loop.
-void AnswerNextModal(std::function<void(QWidget*)> answer) {
-    auto* poll = new QTimer(qApp);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer = std::move(answer)] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            poll->stop();
-            poll->deleteLater();
-            answer(modal);
-        }
-    });
-    poll->start(20);
-}
 
 void TypeIntoFileDialog(QWidget* modal, const QString& typed) {
     auto* dialog = qobject_cast<QFileDialog*>(modal);

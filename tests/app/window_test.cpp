@@ -23,6 +23,7 @@
 #include "app/qt_window_services.h"
 #include "app/window_bindings.h"
 #include "app_tests.h"
+#include "label_ink.h"
 #include "local_page_server.h"
 #include "recording_dialogs.h"
 #include "settings.h"
@@ -107,34 +108,6 @@ QString TextOf(QWidget* control) {
     if (auto* box = qobject_cast<QLineEdit*>(control)) return box->text();
     if (auto* button = qobject_cast<QPushButton*>(control)) return button->text();
     return {};
-}
-
-// The bounding box of the pixels darker than `lightness`.
-QRect InkOf(const QImage& image, int lightness = 160) {
-    QRect ink;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            if (image.pixelColor(x, y).lightness() < lightness) ink |= QRect(x, y, 1, 1);
-        }
-    }
-    return ink;
-}
-
-// Where the text of a single-line label lands, drawn as the label draws it but on a canvas larger
-// than the box, relative to the box: whatever falls outside the box is cut off on screen.
-QRect InkOfLabelText(const QLabel& label) {
-    const int margin = 64;
-    QImage canvas(label.size() + QSize(2 * margin, 2 * margin), QImage::Format_RGB32);
-    canvas.fill(Qt::white);
-    {
-        QPainter painter(&canvas);
-        painter.setFont(label.font());
-        painter.setPen(Qt::black);
-        // Laid out as in the box, but not clipped by it.
-        painter.drawText(QRect(QPoint(margin, margin), label.size()),
-                         static_cast<int>(label.alignment()) | Qt::TextDontClip, label.text());
-    }
-    return InkOf(canvas).translated(-margin, -margin);
 }
 
 // What a user could see change: the page shown and every text.
