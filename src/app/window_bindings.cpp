@@ -6,7 +6,7 @@
 
 #include "app/link_handlers.h"
 #include "app/main_window.h"
-#include "app/status_details_shown.h"
+#include "generation/status_details.h"
 #include "app/status_label.h"
 #include "generation/article_generation.h"
 #include "generation/batch_processing.h"

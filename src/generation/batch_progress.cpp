@@ -54,6 +54,11 @@ BatchReport BatchProgress::Report() const {
     return report;
 }
 
+bool BatchProgress::HasProblems() const {
+    std::lock_guard lock(problemsMutex_);
+    return !failedFiles_.empty() || !replacedFiles_.empty();
+}
+
 std::vector<NativePath> BatchProgress::FailedFiles() const {
     std::lock_guard lock(problemsMutex_);
     std::vector<NativePath> paths;

@@ -40,6 +40,8 @@ public:
 
     // Window thread, any time: what the batch's details show so far.
     BatchReport Report() const;
+    // Whether it has failed files or files saved with replaced characters so far.
+    bool HasProblems() const;
     std::vector<NativePath> FailedFiles() const;
     const NativePath& Directory() const { return directory_; }
 

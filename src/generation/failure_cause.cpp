@@ -8,7 +8,9 @@ namespace {
 struct CauseWords {
     FailureCause cause;
     std::string_view name;
-    const char8_t* brief;     // at most seven characters
+    // At most seven characters where a run's status line shows it beside the pass number; the
+    // causes of a batch's files only are shown in its list of files.
+    const char8_t* brief;
     const char8_t* sentence;
 };
 

@@ -11,4 +11,7 @@ namespace seo {
 // when there is nothing to tell.
 void OnStatusClicked(WindowServices& window, ProcessState& state, const Text& endpoint);
 
+// Window thread: whether a click would open anything now, so the line can invite one.
+bool StatusClickShowsDetails(ProcessState& state);
+
 }  // namespace seo

@@ -38,7 +38,6 @@ public:
     bool WriteWholeFile(const seo::NativePath& path, const seo::Bytes& bytes) override {
         return real_.WriteWholeFile(path, bytes);
     }
-    bool CreateFileIfAbsent(const seo::NativePath& path) override { return real_.CreateFileIfAbsent(path); }
 
 private:
     seo::WindowServices& real_;
