@@ -90,13 +90,16 @@ TEST_F(WindowFlows, GenerateRewritesThePastedArticleAndShowsTheReport) {
     ::SetWindowTextW(window_->Control(control::kSourceBox), article.c_str());
     ::SetWindowTextW(window_->Control(control::kPassCountBox), L"2");
     window_->Click(control::kGenerateButton);
+    // The passes run on a worker; the window shows their end.
+    ASSERT_TRUE(PumpUntil([&] { return window_->TextOf(control::kStatusLabel) == L"处理完成，共 2 次"; }))
+        << WideToUtf8(window_->TextOf(control::kStatusLabel));
+    EXPECT_TRUE(::IsWindowEnabled(window_->Control(control::kGenerateButton)));
     const std::wstring result = window_->TextOf(control::kResultBox);
     ASSERT_FALSE(result.empty()) << "no rewritten text";
     EXPECT_NE(result, article);
     EXPECT_EQ(result.find(L"\r\n"), result.rfind(L"\r\n")) << "one line break, as sent";
     EXPECT_NE(result.find(L"\r\n"), std::wstring::npos);
     EXPECT_NE(window_->TextOf(control::kReportBox).find(L"原创度"), std::wstring::npos);
-    EXPECT_EQ(window_->TextOf(control::kStatusLabel), L"内容正在处理，请稍后！");
 }
 
 TEST_F(WindowFlows, BatchSavesWhatTheServiceAnsweredForEachFile) {

@@ -28,8 +28,9 @@ public:
         std::wstring directory;
     };
 
-    void ShowMessage(HWND, const std::wstring& title, const std::wstring& text) override {
+    void ShowMessage(HWND owner, const std::wstring& title, const std::wstring& text) override {
         messages.push_back({title, text});
+        if (realMessageBoxes) SystemDialogs().ShowMessage(owner, title, text);
     }
     std::vector<std::wstring> ChooseFiles(HWND, const std::wstring& title, const std::wstring& directory) override {
         fileDialogs.push_back({title, directory});
@@ -46,6 +47,14 @@ public:
         return answer;
     }
     void OpenAddress(const std::wstring& address) override { openedAddresses.push_back(address); }
+    bool ShowBatchReport(HWND owner, const BatchReportView& report) override {
+        reports.push_back(report);
+        if (realReportWindow) return SystemDialogs().ShowBatchReport(owner, report);
+        if (retryAnswers.empty()) return false;
+        const bool retry = retryAnswers.front();
+        retryAnswers.pop_front();
+        return retry;
+    }
 
     std::vector<Message> messages;
     std::vector<FileDialog> fileDialogs;
@@ -53,6 +62,11 @@ public:
     std::vector<std::wstring> openedAddresses;
     std::deque<std::vector<std::wstring>> fileAnswers;
     std::deque<std::wstring> folderAnswers;
+    std::vector<BatchReportView> reports;
+    std::deque<bool> retryAnswers;  // what the batch details answer, in turn; false when none is left
+    // The real message box and batch details window, for a test to find and drive.
+    bool realMessageBoxes = false;
+    bool realReportWindow = false;
 };
 
 WindowSettings TestSettings(const std::string& serviceHost = "127.0.0.1:8790");
