@@ -97,6 +97,41 @@ private:
 
 std::wstring WindowTextOf(HWND window);
 
+// The visible, enabled window of this thread that the window owns, or null.
+HWND OwnedWindow(HWND owner);
+
+// Runs the routine on the window's thread once a modal window owned by the main window is open
+// (a message box, the batch details): the test's hands while the program waits in that window's
+// loop. The routine answers it, or the test never goes on.
+void WhenModalOpens(WindowUnderTest& window, std::function<void(HWND modal)> routine);
+
+// The texts of a dialog's static controls, in their order.
+std::wstring StaticTextsOf(HWND dialog);
+
+// A click on a label as the mouse makes it.
+void ClickLabel(HWND label);
+
+// Whether the window shows the hand cursor with the pointer over it.
+bool ShowsHandCursor(HWND control);
+
+// Every caption a label is given from now on, in order.
+class CaptionRecorder {
+public:
+    explicit CaptionRecorder(HWND label);
+    ~CaptionRecorder();
+    CaptionRecorder(const CaptionRecorder&) = delete;
+    CaptionRecorder& operator=(const CaptionRecorder&) = delete;
+    const std::vector<std::wstring>& Captions() const { return captions_; }
+
+private:
+    static LRESULT CALLBACK Record(HWND label, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR self);
+    HWND label_;
+    std::vector<std::wstring> captions_;
+};
+
+// Writes the window's picture to the file (in the working folder); false when it could not.
+bool Screenshot(HWND window, const std::wstring& file);
+
 // Handles this thread's messages until the condition holds; false when it still does not after
 // a generous watchdog (a broken window, not a slow one).
 bool PumpUntil(const std::function<bool()>& condition);
