@@ -113,7 +113,7 @@ TEST_F(BatchReportWindow, ListsTheFailedAndTheReplacedFilesWithWhy) {
     Seen seen;
     const bool retry = Show(SampleReport(), [&seen](HWND report) {
         seen = Read(report);
-        EXPECT_TRUE(Screenshot(report, L"screenshot-win32-batch-report.png"));
+        EXPECT_TRUE(Screenshot(report, L"screenshot-win32-batch-report-sample.png"));
         Press(report, IDCANCEL);
     });
     EXPECT_FALSE(retry);

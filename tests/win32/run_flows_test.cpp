@@ -72,9 +72,7 @@ TEST_F(WindowSlowService, ThreePassesLeaveTheWindowFreeAndShowEachPass) {
         }));
         if (Enabled(generate)) break;  // the run has ended
         if (CountLines(log_) != before + pass) continue;
-        if (pass == 2) {
-            EXPECT_TRUE(Screenshot(w.Window().Handle(), L"screenshot-win32-status-pass.png"));
-        }
+        EXPECT_TRUE(Screenshot(w.Window().Handle(), L"screenshot-win32-status-pass.png"));
 
         w.ClickTab(1);
         HWND usage = w.Control(control::kUsageBox);
