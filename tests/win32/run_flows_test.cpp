@@ -116,19 +116,29 @@ TEST_F(WindowSlowService, ThreePassesLeaveTheWindowFreeAndShowEachPass) {
                 static_cast<unsigned long>(probe.LongestMilliseconds()));
 }
 
-TEST_F(WindowSlowService, OnePassShowsTheBusyCaptionUntilItsAnswer) {
-    WindowUnderTest& w = *window_;
+TEST(WindowSilentService, TheBusyCaptionStaysUntilTheRunEnds) {
+    // A service that never answers holds the run as long as the test wants; cutting its
+    // transfer, as the program's end does, ends it.
+    const std::wstring log = WideEnvironment(L"SEO_TEST_SILENT_LOG");
+    ASSERT_FALSE(log.empty()) << "run under tests/win32/with-service";
+    WindowUnderTest w(TestSettings(Environment(L"SEO_TEST_SILENT_HOST")));
     HWND status = w.Control(control::kStatusLabel);
-    const std::size_t before = CountLines(log_);
+    HWND generate = w.Control(control::kGenerateButton);
+    const std::size_t before = CountLines(log);
     ::SetWindowTextW(w.Control(control::kSourceBox), L"我们的文章");
     w.Click(control::kGenerateButton);
-    // The answer is seconds away and reaches the window only through its loop.
+    ASSERT_TRUE(PumpUntil([&] { return CountLines(log) > before; }));
     EXPECT_EQ(WindowTextOf(status), L"内容正在处理，请稍后！");
+    EXPECT_FALSE(Enabled(generate));
     EXPECT_TRUE(Screenshot(w.Window().Handle(), L"screenshot-win32-status-busy.png"));
     EXPECT_FALSE(ShowsHandCursor(status)) << "nothing to show while the run goes";
-    ASSERT_TRUE(PumpUntil([&] { return ::IsWindowEnabled(w.Control(control::kGenerateButton)); }));
-    EXPECT_EQ(WindowTextOf(status), L"处理完成");
-    EXPECT_EQ(CountLines(log_) - before, 1u);
+    ClickLabel(status);
+    EXPECT_TRUE(w.Dialogs().messages.empty());
+
+    w.State().CancelWork();
+    ASSERT_TRUE(PumpUntil([&] { return Enabled(generate); }));
+    EXPECT_EQ(WindowTextOf(status), L"处理失败：已取消");
+    EXPECT_TRUE(Screenshot(w.Window().Handle(), L"screenshot-win32-status-cancelled.png"));
 }
 
 struct FailureCase {
