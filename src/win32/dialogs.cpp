@@ -55,4 +55,8 @@ void SystemDialogs::OpenAddress(const std::wstring& address) {
     ::ShellExecuteW(nullptr, L"open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
+bool SystemDialogs::ShowBatchReport(HWND owner, const BatchReportView& report) {
+    return ShowBatchReportWindow(owner, report);
+}
+
 }  // namespace seo::win32

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "win32/batch_report_window.h"
+
 namespace seo::win32 {
 
 class Dialogs {
@@ -20,9 +22,13 @@ public:
     virtual std::wstring ChooseFolder(HWND owner, const std::wstring& instruction) = 0;
     // The user's default browser; the result is not examined.
     virtual void OpenAddress(const std::wstring& address) = 0;
+    // Modal: a batch's details (batch_report_window.h). True when the user asks for the failed
+    // files to be uploaded again.
+    virtual bool ShowBatchReport(HWND owner, const BatchReportView& report) = 0;
 };
 
-// The real thing: the system's message box, file dialog, folder browser and shell.
+// The real thing: the system's message box, file dialog, folder browser and shell, and the
+// program's own batch details window.
 class SystemDialogs final : public Dialogs {
 public:
     void ShowMessage(HWND owner, const std::wstring& title, const std::wstring& text) override;
@@ -30,6 +36,7 @@ public:
                                           const std::wstring& directory) override;
     std::wstring ChooseFolder(HWND owner, const std::wstring& instruction) override;
     void OpenAddress(const std::wstring& address) override;
+    bool ShowBatchReport(HWND owner, const BatchReportView& report) override;
 };
 
 // The full paths of an open dialog's multiple selection: the folder followed by the names, or

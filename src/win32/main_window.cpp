@@ -6,6 +6,7 @@
 
 #include "generation/control_names.h"
 #include "win32/control_behaviour.h"
+#include "win32/fitted_label.h"
 #include "win32/fixed_line_text.h"
 #include "win32/links_pane.h"
 #include "win32/usage_picture.h"
@@ -96,6 +97,7 @@ MainWindow::MainWindow(const WindowSettings& settings)
 MainWindow::~MainWindow() {
     if (window_) ::DestroyWindow(window_);
     linksPane_.reset();
+    fittedLabels_.clear();
     for (auto& [key, font] : fonts_) ::DeleteObject(font);
     for (HFONT font : fittedFonts_) ::DeleteObject(font);
     for (auto& [colour, brush] : brushes_) ::DeleteObject(brush);
@@ -114,6 +116,13 @@ void MainWindow::OnClick(std::string_view buttonName, std::function<void()> hand
     if (const ControlDescription* description = FindControlDescription(buttonName)) {
         clickHandlers_[description->id] = std::move(handler);
     }
+}
+
+void MainWindow::ShowLinkCursorWhile(std::string_view labelName, std::function<bool()> condition) {
+    const ControlDescription* description = FindControlDescription(labelName);
+    if (!description) return;
+    const auto found = fittedLabels_.find(description->id);
+    if (found != fittedLabels_.end()) found->second->ActAsLink(std::move(condition));
 }
 
 void MainWindow::OnLinksFallbackClick(std::function<void()> handler) {
@@ -189,7 +198,7 @@ HWND MainWindow::CreateControl(const ControlDescription& control) {
     switch (control.kind) {
         case ControlKind::Label: {
             const DWORD align = control.centred ? SS_CENTER : SS_LEFT;
-            created = make(0, WC_STATICW, align | SS_CENTERIMAGE | SS_NOPREFIX);
+            created = make(0, WC_STATICW, align | SS_CENTERIMAGE | SS_NOPREFIX | (control.clickable ? SS_NOTIFY : 0));
             if (control.name == control::kContactLabel) {
                 // At 37 pixels the line is wider and taller than its box: the number must show whole.
                 if (HFONT fitted = CreateFontFittingBox(control.fontPixels, control.weight, text, SIZE{width, height})) {
@@ -224,6 +233,9 @@ HWND MainWindow::CreateControl(const ControlDescription& control) {
     }
     if (!created) return nullptr;
     ::SendMessageW(created, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    if (control.fitsCaptions) {
+        fittedLabels_[control.id] = std::make_unique<FittedLabel>(created, control.fontPixels, control.weight);
+    }
     if (control.kind == ControlKind::SingleLineEdit || control.kind == ControlKind::MultiLineEdit) {
         ::SendMessageW(created, EM_SETLIMITTEXT, 0, 0);  // no limit
         ApplyEditBehaviour(created, control.kind);
@@ -344,7 +356,10 @@ LRESULT CALLBACK MainWindow::WindowProcedure(HWND window, UINT message, WPARAM w
 LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_COMMAND:
+            // A label's STN_CLICKED is the same code as a button's BN_CLICKED.
             if (HIWORD(wParam) == BN_CLICKED && lParam != 0) {
+                // A click that was on its way when the control was greyed out does nothing.
+                if (!::IsWindowEnabled(reinterpret_cast<HWND>(lParam))) return 0;
                 const auto found = clickHandlers_.find(LOWORD(wParam));
                 if (found != clickHandlers_.end()) {
                     // A copy: the handler may run nested waits that rebind nothing, but stay safe.

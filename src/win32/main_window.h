@@ -15,6 +15,7 @@
 
 namespace seo::win32 {
 
+class FittedLabel;
 class LinksPane;
 
 class MainWindow {
@@ -32,6 +33,8 @@ public:
 
     // The button's click runs the handler on the window's thread.
     void OnClick(std::string_view buttonName, std::function<void()> handler);
+    // A label that takes clicks shows the hand cursor while the condition holds.
+    void ShowLinkCursorWhile(std::string_view labelName, std::function<bool()> condition);
     // The button that opens the links page in the user's browser where the pane cannot show it.
     void OnLinksFallbackClick(std::function<void()> handler);
     const LinksPane* Links() const { return linksPane_.get(); }
@@ -80,6 +83,7 @@ private:
     std::map<int, std::function<void()>> clickHandlers_;
     std::map<std::pair<int, int>, HFONT> fonts_;
     std::vector<HFONT> fittedFonts_;  // made for one control each
+    std::map<int, std::unique_ptr<FittedLabel>> fittedLabels_;
     std::map<COLORREF, HBRUSH> brushes_;
     HBITMAP picture_ = nullptr;
     std::unique_ptr<LinksPane> linksPane_;

@@ -1,6 +1,5 @@
 #include "win32/win32_window_services.h"
 
-#include "encoding/code_page.h"
 #include "generation/thread_start.h"
 #include "win32/message_loop.h"
 #include "win32/wide_text.h"
@@ -22,6 +21,18 @@ std::wstring WindowText(HWND control) {
 bool IsMultiLine(HWND control) { return (::GetWindowLongPtrW(control, GWL_STYLE) & ES_MULTILINE) != 0; }
 
 }  // namespace
+
+BatchReportView BatchReportRows(const BatchReport& report) {
+    const auto rows = [](const std::vector<FileProblem>& problems) {
+        std::vector<ReportRow> converted;
+        converted.reserve(problems.size());
+        for (const FileProblem& problem : problems) {
+            converted.push_back({NativePathToWide(problem.path), TextToWide(problem.reason)});
+        }
+        return converted;
+    };
+    return {TextToWide(report.summary), rows(report.failed), rows(report.replaced)};
+}
 
 std::wstring ProgramDirectory() {
     std::wstring path(MAX_PATH, L'\0');
@@ -62,10 +73,7 @@ void Win32WindowServices::SetButtonEnabled(std::string_view control, bool enable
 }
 
 bool Win32WindowServices::ShowBatchReport(const BatchReport& report) {
-    Text text = report.summary;
-    for (const FileProblem& problem : report.failed) text += "\r\n" + Utf8ToAnsi(NativePathToUtf8(problem.path)) + " " + problem.reason;
-    ShowMessage(text);
-    return false;
+    return dialogs_->ShowBatchReport(window_.Handle(), BatchReportRows(report));
 }
 
 void Win32WindowServices::ShowMessage(const Text& text) {

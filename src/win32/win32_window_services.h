@@ -35,6 +35,9 @@ private:
     std::shared_ptr<MainWindow::PostQueue> posts_;
 };
 
+// A batch's details as the window shows them.
+BatchReportView BatchReportRows(const BatchReport& report);
+
 // The folder the program was started from, where the open dialog starts.
 std::wstring ProgramDirectory();
 

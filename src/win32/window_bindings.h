@@ -9,8 +9,9 @@ class MainWindow;
 
 // The four flow buttons (generate, import files, choose the save folder, batch) post to the
 // window's service host; the two link buttons open the site and the forum page, and the links
-// pane's own button, where it shows one, the links page. The services and the state must
-// outlive every batch worker: the program keeps both until the process ends.
+// pane's own button, where it shows one, the links page. A click on the status label opens the
+// details of what it shows. The services and the state must outlive every batch worker: the
+// program keeps both until the process ends.
 void BindWindow(MainWindow& window, WindowServices& services, ProcessState& state);
 
 }  // namespace seo::win32

@@ -69,9 +69,10 @@ const std::wstring& WindowFace() {
     return face;
 }
 
-HFONT CreateWindowFont(int pixels, int weight) {
+HFONT CreateWindowFont(int pixels, int weight, int width) {
     LOGFONTW font{};
     font.lfHeight = -pixels;  // negative: the character height, not the cell's
+    font.lfWidth = width;
     font.lfWeight = weight;
     font.lfCharSet = GB2312_CHARSET;
     font.lfQuality = DEFAULT_QUALITY;
@@ -122,6 +123,26 @@ HFONT CreateFontFittingBox(int pixels, int weight, const std::wstring& text, SIZ
     }
     ::ReleaseDC(nullptr, screen);
     return fitting;
+}
+
+std::vector<FontSize> NarrowingSizes(int pixels, int weight) {
+    std::vector<FontSize> sizes;
+    HDC screen = ::GetDC(nullptr);
+    const int smallest = std::max(1, (pixels * 2 + 2) / 3);
+    for (int size = pixels; size >= smallest; --size) {
+        HFONT font = CreateWindowFont(size, weight);
+        HGDIOBJ previous = ::SelectObject(screen, font);
+        TEXTMETRICW metrics{};
+        ::GetTextMetricsW(screen, &metrics);
+        ::SelectObject(screen, previous);
+        ::DeleteObject(font);
+        sizes.push_back({size, 0});
+        // Scaled outlines come in steps that are not always monotonic: each width is measured.
+        const int own = static_cast<int>(metrics.tmAveCharWidth);
+        for (int width = own - 1; width > 0 && width * 5 >= own * 4; --width) sizes.push_back({size, width});
+    }
+    ::ReleaseDC(nullptr, screen);
+    return sizes;
 }
 
 }  // namespace seo::win32

@@ -23,7 +23,8 @@ const std::array kControls = {
     // Page "原创生成".
     ControlDescription{c::kSourceCaption, 1001, 0, K::Label, At(8, 40, 96, 24), kDefault, kNormal, kBlack, {}},
     ControlDescription{c::kResultCaption, 1002, 0, K::Label, At(440, 40, 104, 24), kDefault, kNormal, kBlack, {}},
-    ControlDescription{c::kStatusLabel, 1003, 0, K::Label, At(680, 32, 168, 22), 12, kBold, RGB(255, 0, 0), {}, true},
+    ControlDescription{c::kStatusLabel, 1003, 0, K::Label, At(680, 32, 168, 22), 12, kBold, RGB(255, 0, 0), {}, true,
+                       false, false, true, true},
     ControlDescription{c::kSourceBox, 1004, 0, K::MultiLineEdit, At(8, 64, 416, 408), kDefault, kNormal, kBlack,
                        kWhite, false, true},
     ControlDescription{c::kResultBox, 1005, 0, K::MultiLineEdit, At(432, 64, 424, 408), kDefault, kNormal, kBlack,

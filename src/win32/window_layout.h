@@ -46,6 +46,10 @@ struct ControlDescription {
     // As many lines as the layout fits at one character height each (see fixed_line_text.h and
     // MainWindow::KeepLinesOfTheLayout).
     bool fixedLineStep = false;
+    // A label whose every caption must show whole (see fitted_label.h).
+    bool fitsCaptions = false;
+    // A label that takes clicks.
+    bool clickable = false;
 };
 
 std::span<const ControlDescription> ControlTable();

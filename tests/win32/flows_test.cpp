@@ -5,11 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "generation/control_names.h"
 #include "generation/service_exchange.h"
@@ -17,61 +15,11 @@
 #include "json/json_document.h"
 #include "win32/program_main.h"
 #include "win32/wide_text.h"
+#include "flow_helpers.h"
 #include "window_fixture.h"
 
 namespace seo::win32::testing {
 namespace {
-
-std::wstring WideEnvironment(const wchar_t* name) {
-    wchar_t value[32768] = {};
-    const DWORD length = ::GetEnvironmentVariableW(name, value, 32768);
-    return length > 0 && length < 32768 ? std::wstring(value, length) : std::wstring();
-}
-
-std::string Environment(const wchar_t* name) { return WideToUtf8(WideEnvironment(name)); }
-
-// A fresh folder under the temporary folder, removed with what it holds.
-class TemporaryFolder {
-public:
-    TemporaryFolder() {
-        wchar_t base[MAX_PATH] = {};
-        ::GetTempPathW(MAX_PATH, base);
-        for (unsigned n = ::GetCurrentProcessId() * 1000u;; ++n) {
-            path_ = std::wstring(base) + L"seo-win32-" + std::to_wstring(n);
-            if (::CreateDirectoryW(path_.c_str(), nullptr)) break;
-        }
-    }
-    ~TemporaryFolder() {
-        for (const std::wstring& name : Names()) ::DeleteFileW((path_ + L"\\" + name).c_str());
-        ::RemoveDirectoryW(path_.c_str());
-    }
-    const std::wstring& Path() const { return path_; }
-    std::wstring File(const std::wstring& name) const { return path_ + L"\\" + name; }
-    std::vector<std::wstring> Names() const {
-        std::vector<std::wstring> names;
-        WIN32_FIND_DATAW found{};
-        HANDLE search = ::FindFirstFileW((path_ + L"\\*").c_str(), &found);
-        if (search == INVALID_HANDLE_VALUE) return names;
-        do {
-            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.emplace_back(found.cFileName);
-        } while (::FindNextFileW(search, &found));
-        ::FindClose(search);
-        return names;
-    }
-
-private:
-    std::wstring path_;
-};
-
-Bytes ReadBytes(const std::wstring& path) {
-    std::ifstream file(std::filesystem::path(path), std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const std::wstring& path, const std::string& bytes) {
-    std::ofstream file(std::filesystem::path(path), std::ios::binary);
-    file << bytes;
-}
 
 class WindowFlows : public ::testing::Test {
 protected:
@@ -90,13 +38,16 @@ TEST_F(WindowFlows, GenerateRewritesThePastedArticleAndShowsTheReport) {
     ::SetWindowTextW(window_->Control(control::kSourceBox), article.c_str());
     ::SetWindowTextW(window_->Control(control::kPassCountBox), L"2");
     window_->Click(control::kGenerateButton);
+    // The passes run on a worker; the window shows their end.
+    ASSERT_TRUE(PumpUntil([&] { return window_->TextOf(control::kStatusLabel) == L"处理完成，共 2 次"; }))
+        << WideToUtf8(window_->TextOf(control::kStatusLabel));
+    EXPECT_TRUE(::IsWindowEnabled(window_->Control(control::kGenerateButton)));
     const std::wstring result = window_->TextOf(control::kResultBox);
     ASSERT_FALSE(result.empty()) << "no rewritten text";
     EXPECT_NE(result, article);
     EXPECT_EQ(result.find(L"\r\n"), result.rfind(L"\r\n")) << "one line break, as sent";
     EXPECT_NE(result.find(L"\r\n"), std::wstring::npos);
     EXPECT_NE(window_->TextOf(control::kReportBox).find(L"原创度"), std::wstring::npos);
-    EXPECT_EQ(window_->TextOf(control::kStatusLabel), L"内容正在处理，请稍后！");
 }
 
 TEST_F(WindowFlows, BatchSavesWhatTheServiceAnsweredForEachFile) {
@@ -149,11 +100,10 @@ int CloseWhileWorkersWait() {
     window.Dialogs().folderAnswers.push_back(out);
     window.Click(control::kImportFilesButton);
     window.Click(control::kChooseSaveDirButton);
+    // Other tests of the run hold requests at the same service.
+    const std::size_t before = CountLines(log);
     window.Click(control::kBatchProcessButton);
-    const auto uploadsHeld = [&log] {
-        const Bytes logged = ReadBytes(log);
-        return std::count(logged.begin(), logged.end(), '\n') >= kSilentFiles;
-    };
+    const auto uploadsHeld = [&log, before] { return CountLines(log) >= before + kSilentFiles; };
     if (!PumpUntil(uploadsHeld)) return 3;
     ::SendMessageW(window.Window().Handle(), WM_CLOSE, 0, 0);
     EndProgram(0);

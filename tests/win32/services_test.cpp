@@ -77,6 +77,17 @@ TEST_F(WindowServicesOnWin32, LinkButtonsOpenTheSiteAndTheForum) {
     EXPECT_EQ(window_.TextOf(control::kStatusLabel), L"");
 }
 
+TEST_F(WindowServicesOnWin32, AGreyedOutButtonTakesNoClicks) {
+    window_.Services().SetButtonEnabled(control::kGenerateButton, false);
+    EXPECT_FALSE(::IsWindowEnabled(window_.Control(control::kGenerateButton)));
+    ::SetWindowTextW(window_.Control(control::kPassCountBox), L"abc");
+    window_.Click(control::kGenerateButton);
+    EXPECT_EQ(window_.TextOf(control::kStatusLabel), L"") << "the click started a run";
+    window_.Services().SetButtonEnabled(control::kGenerateButton, true);
+    window_.Click(control::kGenerateButton);
+    EXPECT_EQ(window_.TextOf(control::kStatusLabel), L"处理次数无效");
+}
+
 TEST_F(WindowServicesOnWin32, PostedRoutinesRunOnTheWindowThreadInOrder) {
     std::vector<int> ran;
     std::atomic<DWORD> posterThread{0};

@@ -6,6 +6,7 @@
 
 #include "win32/message_loop.h"
 #include "win32/window_bindings.h"
+#include "window_capture.h"
 
 namespace seo::win32::testing {
 
@@ -53,6 +54,93 @@ void WindowUnderTest::ClickTab(int page) {
     ::PostMessageW(tabs, WM_LBUTTONUP, 0, at);
     DispatchPendingMessages();
 }
+
+namespace {
+
+struct OwnedSearch {
+    HWND owner;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK FindOwned(HWND window, LPARAM context) {
+    auto& search = *reinterpret_cast<OwnedSearch*>(context);
+    if (::GetWindow(window, GW_OWNER) != search.owner || !::IsWindowVisible(window) || !::IsWindowEnabled(window)) {
+        return TRUE;
+    }
+    search.found = window;
+    return FALSE;
+}
+
+}  // namespace
+
+HWND OwnedWindow(HWND owner) {
+    if (!owner) return nullptr;
+    OwnedSearch search{owner};
+    ::EnumThreadWindows(::GetCurrentThreadId(), &FindOwned, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+void WhenModalOpens(WindowUnderTest& window, std::function<void(HWND modal)> routine) {
+    // Looks again on each turn of whichever loop runs, never inside a loop of its own: the
+    // modal window's loop may not have started yet.
+    window.Services().PostToWindow(0, [&window, routine = std::move(routine)]() mutable {
+        HWND modal = OwnedWindow(window.Window().Handle());
+        if (modal) {
+            routine(modal);
+        } else {
+            WhenModalOpens(window, std::move(routine));
+        }
+    });
+}
+
+std::wstring StaticTextsOf(HWND dialog) {
+    std::wstring text;
+    for (HWND child = ::GetWindow(dialog, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t className[16] = {};
+        ::GetClassNameW(child, className, 16);
+        if (::lstrcmpiW(className, L"Static") == 0) text += WindowTextOf(child);
+    }
+    return text;
+}
+
+void ClickLabel(HWND label) {
+    RECT box{};
+    ::GetClientRect(label, &box);
+    const LPARAM at = MAKELPARAM(box.right / 2, box.bottom / 2);
+    ::PostMessageW(label, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    ::PostMessageW(label, WM_LBUTTONUP, 0, at);
+    DispatchPendingMessages();
+}
+
+bool ShowsHandCursor(HWND control) {
+    // What the window system asks the control under the pointer as it moves.
+    const HCURSOR before = ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
+    ::SendMessageW(control, WM_SETCURSOR, reinterpret_cast<WPARAM>(control), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    const bool hand = ::GetCursor() == ::LoadCursorW(nullptr, IDC_HAND);
+    ::SetCursor(before);
+    return hand;
+}
+
+constexpr UINT_PTR kRecorderSubclass = 100;
+
+CaptionRecorder::CaptionRecorder(HWND label) : label_(label) {
+    ::SetWindowSubclass(label_, &CaptionRecorder::Record, kRecorderSubclass, reinterpret_cast<DWORD_PTR>(this));
+}
+
+CaptionRecorder::~CaptionRecorder() {
+    if (::IsWindow(label_)) ::RemoveWindowSubclass(label_, &CaptionRecorder::Record, kRecorderSubclass);
+}
+
+LRESULT CALLBACK CaptionRecorder::Record(HWND label, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                         DWORD_PTR self) {
+    if (message == WM_SETTEXT && lParam) {
+        reinterpret_cast<CaptionRecorder*>(self)->captions_.emplace_back(reinterpret_cast<const wchar_t*>(lParam));
+    }
+    if (message == WM_NCDESTROY) ::RemoveWindowSubclass(label, &CaptionRecorder::Record, kRecorderSubclass);
+    return ::DefSubclassProc(label, message, wParam, lParam);
+}
+
+bool Screenshot(HWND window, const std::wstring& file) { return WritePng(CaptureWindow(window), file); }
 
 bool PumpUntil(const std::function<bool()>& condition) {
     constexpr DWORD kWatchdogMilliseconds = 120'000;

@@ -28,8 +28,9 @@ public:
         std::wstring directory;
     };
 
-    void ShowMessage(HWND, const std::wstring& title, const std::wstring& text) override {
+    void ShowMessage(HWND owner, const std::wstring& title, const std::wstring& text) override {
         messages.push_back({title, text});
+        if (realMessageBoxes) SystemDialogs().ShowMessage(owner, title, text);
     }
     std::vector<std::wstring> ChooseFiles(HWND, const std::wstring& title, const std::wstring& directory) override {
         fileDialogs.push_back({title, directory});
@@ -46,6 +47,14 @@ public:
         return answer;
     }
     void OpenAddress(const std::wstring& address) override { openedAddresses.push_back(address); }
+    bool ShowBatchReport(HWND owner, const BatchReportView& report) override {
+        reports.push_back(report);
+        if (realReportWindow) return SystemDialogs().ShowBatchReport(owner, report);
+        if (retryAnswers.empty()) return false;
+        const bool retry = retryAnswers.front();
+        retryAnswers.pop_front();
+        return retry;
+    }
 
     std::vector<Message> messages;
     std::vector<FileDialog> fileDialogs;
@@ -53,6 +62,11 @@ public:
     std::vector<std::wstring> openedAddresses;
     std::deque<std::vector<std::wstring>> fileAnswers;
     std::deque<std::wstring> folderAnswers;
+    std::vector<BatchReportView> reports;
+    std::deque<bool> retryAnswers;  // what the batch details answer, in turn; false when none is left
+    // The real message box and batch details window, for a test to find and drive.
+    bool realMessageBoxes = false;
+    bool realReportWindow = false;
 };
 
 WindowSettings TestSettings(const std::string& serviceHost = "127.0.0.1:8790");
@@ -82,6 +96,41 @@ private:
 };
 
 std::wstring WindowTextOf(HWND window);
+
+// The visible, enabled window of this thread that the window owns, or null.
+HWND OwnedWindow(HWND owner);
+
+// Runs the routine on the window's thread once a modal window owned by the main window is open
+// (a message box, the batch details): the test's hands while the program waits in that window's
+// loop. The routine answers it, or the test never goes on.
+void WhenModalOpens(WindowUnderTest& window, std::function<void(HWND modal)> routine);
+
+// The texts of a dialog's static controls, in their order.
+std::wstring StaticTextsOf(HWND dialog);
+
+// A click on a label as the mouse makes it.
+void ClickLabel(HWND label);
+
+// Whether the window shows the hand cursor with the pointer over it.
+bool ShowsHandCursor(HWND control);
+
+// Every caption a label is given from now on, in order.
+class CaptionRecorder {
+public:
+    explicit CaptionRecorder(HWND label);
+    ~CaptionRecorder();
+    CaptionRecorder(const CaptionRecorder&) = delete;
+    CaptionRecorder& operator=(const CaptionRecorder&) = delete;
+    const std::vector<std::wstring>& Captions() const { return captions_; }
+
+private:
+    static LRESULT CALLBACK Record(HWND label, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR self);
+    HWND label_;
+    std::vector<std::wstring> captions_;
+};
+
+// Writes the window's picture to the file (in the working folder); false when it could not.
+bool Screenshot(HWND window, const std::wstring& file);
 
 // Handles this thread's messages until the condition holds; false when it still does not after
 // a generous watchdog (a broken window, not a slow one).
