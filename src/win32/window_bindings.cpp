@@ -9,29 +9,6 @@
 #include "win32/main_window.h"
 
 namespace seo::win32 {
-namespace {
-
-// Whether a click on the status label opens something: the same conditions OnStatusClicked
-// applies, asked each time the pointer moves over the label.
-bool StatusHasDetails(ProcessState& state) {
-    StatusBoard& board = state.Status();
-    switch (board.LabelHolder()) {
-        case StatusBoard::Holder::kNone:
-            return false;
-        case StatusBoard::Holder::kRun:
-            return !board.RunGoing() && !board.RunDetails().empty();
-        case StatusBoard::Holder::kBatch: {
-            const std::shared_ptr<BatchProgress> batch = board.NewestBatch();
-            if (!batch) return false;
-            const BatchReport report = batch->Report();
-            return !report.failed.empty() || !report.replaced.empty();
-        }
-    }
-    return false;
-}
-
-}  // namespace
-
 void BindWindow(MainWindow& window, WindowServices& services, ProcessState& state) {
     WindowServices* const s = &services;
     ProcessState* const p = &state;
@@ -44,7 +21,7 @@ void BindWindow(MainWindow& window, WindowServices& services, ProcessState& stat
     window.OnClick(control::kVisitSiteButton, [s, settings] { OnVisitSiteClicked(*s, *settings); });
     window.OnClick(control::kMoreSoftwareButton, [s, settings] { OnMoreSoftwareClicked(*s, *settings); });
     window.OnClick(control::kStatusLabel, [s, p, endpoint] { OnStatusClicked(*s, *p, endpoint); });
-    window.ShowLinkCursorWhile(control::kStatusLabel, [p] { return StatusHasDetails(*p); });
+    window.ShowLinkCursorWhile(control::kStatusLabel, [p] { return StatusClickShowsDetails(*p); });
     window.OnLinksFallbackClick([s, settings] { s->OpenAddress("http://" + settings->serviceHost + "/gg/you.html"); });
 }
 
