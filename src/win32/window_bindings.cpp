@@ -9,6 +9,7 @@
 #include "win32/main_window.h"
 
 namespace seo::win32 {
+
 void BindWindow(MainWindow& window, WindowServices& services, ProcessState& state) {
     WindowServices* const s = &services;
     ProcessState* const p = &state;
