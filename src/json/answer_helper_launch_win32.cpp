@@ -34,8 +34,8 @@ private:
     HANDLE handle_ = nullptr;
 };
 
-const std::wstring& HelperPath() {
-    static const std::wstring path = [] {
+std::wstring HelperPath(const char* helperName) {
+    static const std::wstring folder = [] {
         std::wstring program(MAX_PATH, L'\0');
         for (;;) {
             const DWORD size = ::GetModuleFileNameW(nullptr, program.data(), static_cast<DWORD>(program.size()));
@@ -46,10 +46,11 @@ const std::wstring& HelperPath() {
             }
             program.resize(program.size() * 2);
         }
-        const std::string name = std::string(kAnswerHelperName) + ".exe";
-        return program.substr(0, program.find_last_of(L"\\/") + 1) + std::wstring(name.begin(), name.end());
+        return program.substr(0, program.find_last_of(L"\\/") + 1);
     }();
-    return path;
+    if (folder.empty()) return {};
+    const std::string name = std::string(helperName) + ".exe";
+    return folder + std::wstring(name.begin(), name.end());
 }
 
 // The helper reads its arguments in the system's code page, so they travel through it.
@@ -105,9 +106,10 @@ bool LimitHelper(HANDLE job, HANDLE port, const ScriptLimits& limits, std::size_
 }
 
 // Starts the helper suspended, holding only its two pipe ends, and puts it in the job.
-bool Spawn(HANDLE input, HANDLE output, HANDLE job, HANDLE port, const ScriptLimits& limits,
-           const Text& variableName, std::size_t answerSize, PROCESS_INFORMATION* process) {
-    const std::wstring& path = HelperPath();
+bool Spawn(const char* helperName, HANDLE input, HANDLE output, HANDLE job, HANDLE port,
+           const ScriptLimits& limits, const Text& variableName, std::size_t answerSize,
+           PROCESS_INFORMATION* process) {
+    const std::wstring path = HelperPath(helperName);
     if (path.empty()) return false;
     std::wstring line;
     AppendArgument(&line, path);
@@ -237,7 +239,7 @@ bool EndedForProcessTime(HANDLE port, DWORD exitCode) {
 
 }  // namespace
 
-HelperRun RunAnswerHelper(const Text& answer, const Text& variableName, const ScriptLimits& limits,
+HelperRun RunAnswerHelper(const char* helperName, const Text& answer, const Text& variableName, const ScriptLimits& limits,
                           Clock::time_point deadline, std::size_t replyLimit) {
     HelperRun run;
     SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
@@ -254,7 +256,7 @@ HelperRun RunAnswerHelper(const Text& answer, const Text& variableName, const Sc
     Handle stop(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
     if (!job || !port || !stop) return run;
     PROCESS_INFORMATION started{};
-    const bool spawned = Spawn(helperInput.get(), helperOutput.get(), job.get(), port.get(), limits, variableName,
+    const bool spawned = Spawn(helperName, helperInput.get(), helperOutput.get(), job.get(), port.get(), limits, variableName,
                                answer.size(), &started);
     // Only the helper holds its ends now, so its end breaks the pipes.
     helperInput.Close();

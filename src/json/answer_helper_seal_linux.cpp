@@ -1,0 +1,95 @@
+// The helper's own confinement on Linux: it leaves the user's network where the kernel lets it,
+// and before it reads the answer it installs a seccomp filter that kills it at any system call
+// but the few that evaluating the answer makes.
+#include <sched.h>
+#include <seccomp.h>
+#include <sys/mman.h>
+
+#include <cstdlib>
+#include <ctime>
+
+#include "json/answer_helper_side.h"
+
+namespace seo {
+namespace {
+
+// The sanitizer runtimes write their reports to the standard error (/dev/null here); letting
+// them do so keeps an error report from turning into a forbidden call.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitizerBuild = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kSanitizerBuild = true;
+#else
+constexpr bool kSanitizerBuild = false;
+#endif
+#else
+constexpr bool kSanitizerBuild = false;
+#endif
+
+class Filter {
+public:
+    Filter() : context_(seccomp_init(SCMP_ACT_KILL_PROCESS)) {}
+    ~Filter() {
+        if (context_) seccomp_release(context_);
+    }
+    Filter(const Filter&) = delete;
+    Filter& operator=(const Filter&) = delete;
+
+    template <typename... Conditions>
+    void Allow(int call, Conditions... conditions) {
+        if (!context_) return;
+        const scmp_arg_cmp list[] = {conditions..., {}};
+        ok_ = ok_ && seccomp_rule_add_array(context_, SCMP_ACT_ALLOW, call, sizeof...(conditions), list) == 0;
+    }
+    bool Load() {
+        if (!context_ || !ok_) return false;
+        // A call through another architecture's table (x32, i386) is killed as well.
+        if (seccomp_attr_set(context_, SCMP_FLTATR_ACT_BADARCH, SCMP_ACT_KILL_PROCESS) != 0) return false;
+        return seccomp_load(context_) == 0;
+    }
+
+private:
+    scmp_filter_ctx context_;
+    bool ok_ = true;
+};
+
+}  // namespace
+
+void LeaveUsersNetwork() {
+    // A user namespace of its own gives the rights to make a network namespace of its own, with
+    // no interface but a loopback that is down. Some kernels refuse either to unprivileged
+    // users; the filter below holds without them.
+    if (unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0) unshare(CLONE_NEWNET);
+}
+
+void PrepareForSeal() {
+    // The C library reads the zone file and then looks at it again at each local-time
+    // conversion unless TZ names it; the environment is empty, so the helper names the system's.
+    setenv("TZ", ":/etc/localtime", 1);
+    tzset();
+}
+
+bool SealHelper() {
+    Filter filter;
+    // The answer comes in on descriptor 0 and the reply goes out on descriptor 1.
+    filter.Allow(SCMP_SYS(read), SCMP_A0(SCMP_CMP_EQ, 0));
+    filter.Allow(SCMP_SYS(write), SCMP_A0(SCMP_CMP_EQ, 1));
+    if (kSanitizerBuild) filter.Allow(SCMP_SYS(write), SCMP_A0(SCMP_CMP_EQ, 2));
+    // The engine's heap and the C library's allocator: anonymous memory, never executable.
+    filter.Allow(SCMP_SYS(mmap), SCMP_A2(SCMP_CMP_MASKED_EQ, PROT_EXEC, 0),
+                 SCMP_A3(SCMP_CMP_MASKED_EQ, MAP_ANONYMOUS, MAP_ANONYMOUS));
+    filter.Allow(SCMP_SYS(munmap));
+    // Growing a large block in place keeps its protection.
+    filter.Allow(SCMP_SYS(mremap));
+    filter.Allow(SCMP_SYS(brk));
+    // The engine's time limit reads the thread's processor clock, which has no fast path
+    // outside the kernel; Date reads the wall clock.
+    filter.Allow(SCMP_SYS(clock_gettime));
+    filter.Allow(SCMP_SYS(gettimeofday));
+    filter.Allow(SCMP_SYS(exit_group));
+    filter.Allow(SCMP_SYS(exit));
+    return filter.Load();
+}
+
+}  // namespace seo
