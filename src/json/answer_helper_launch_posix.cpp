@@ -15,6 +15,7 @@
 #include <string>
 
 #include "json/answer_process.h"
+#include "json/sanitizer_build.h"
 
 namespace seo {
 namespace {
@@ -33,17 +34,7 @@ std::string HelperPath(const char* helperName) {
 }
 
 // The sanitizers reserve terabytes of address space for their shadow memory.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kLimitAddressSpace = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool kLimitAddressSpace = false;
-#else
-constexpr bool kLimitAddressSpace = true;
-#endif
-#else
-constexpr bool kLimitAddressSpace = true;
-#endif
+constexpr bool kLimitAddressSpace = !kSanitizerBuild;
 
 void SetLimit(pid_t pid, __rlimit_resource resource, rlim_t soft, rlim_t hard) {
     const rlimit limit{soft, hard};

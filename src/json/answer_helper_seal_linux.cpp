@@ -9,23 +9,16 @@
 #include <ctime>
 
 #include "json/answer_helper_side.h"
+#include "json/sanitizer_build.h"
+
+#ifdef SEO_ADDRESS_SANITIZER
+// The helper frees nothing and ends by _Exit, where the leak checker would stop the process with
+// a thread of its own and ptrace, reading /proc: none of which is left to it.
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+#endif
 
 namespace seo {
 namespace {
-
-// The sanitizer runtimes write their reports to the standard error (/dev/null here); letting
-// them do so keeps an error report from turning into a forbidden call.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitizerBuild = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool kSanitizerBuild = true;
-#else
-constexpr bool kSanitizerBuild = false;
-#endif
-#else
-constexpr bool kSanitizerBuild = false;
-#endif
 
 class Filter {
 public:
@@ -75,7 +68,15 @@ bool SealHelper() {
     // The answer comes in on descriptor 0 and the reply goes out on descriptor 1.
     filter.Allow(SCMP_SYS(read), SCMP_A0(SCMP_CMP_EQ, 0));
     filter.Allow(SCMP_SYS(write), SCMP_A0(SCMP_CMP_EQ, 1));
-    if (kSanitizerBuild) filter.Allow(SCMP_SYS(write), SCMP_A0(SCMP_CMP_EQ, 2));
+    if (kSanitizerBuild) {
+        // The sanitizer runtimes write their reports to the standard error (/dev/null here),
+        // and advise the kernel on their shadow memory as they map it.
+        filter.Allow(SCMP_SYS(write), SCMP_A0(SCMP_CMP_EQ, 2));
+        filter.Allow(SCMP_SYS(madvise));
+        // Before each jump that does not return (the engine's longjmp, _Exit), the address
+        // sanitizer asks where the signal stack is: only that question, never a change.
+        filter.Allow(SCMP_SYS(sigaltstack), SCMP_A0(SCMP_CMP_EQ, 0));
+    }
     // The engine's heap and the C library's allocator: anonymous memory, never executable.
     filter.Allow(SCMP_SYS(mmap), SCMP_A2(SCMP_CMP_MASKED_EQ, PROT_EXEC, 0),
                  SCMP_A3(SCMP_CMP_MASKED_EQ, MAP_ANONYMOUS, MAP_ANONYMOUS));
