@@ -27,6 +27,7 @@ struct HelperRun {
     End end = End::kNotStarted;
     int exitCode = 0;
     std::string reply;
+    bool restrictedToken = false;  // Windows: started under the restricted, low-integrity token
 };
 
 // Runs one helper for one answer; returns only once the helper has ended. `helperName` is the

@@ -27,10 +27,17 @@ constexpr bool kSanitizerBuild = false;
 
 constexpr const char* kProbeHelper = "seo-answer-eval-probe";
 
-// The production limits, but a far deadline: what is tested is the seal, and a loaded machine
-// must not end a run at the wall clock.
+// Small limits keep the runs that meet them short; the deadline is far: what is tested is the
+// seal, and a loaded machine must not end a run at the wall clock.
+ScriptLimits ProbeLimits() {
+    ScriptLimits limits;
+    limits.timePerCall = std::chrono::milliseconds(300);
+    limits.memoryBytes = std::size_t{32} << 20;
+    return limits;
+}
+
 HelperRun RunProbeHelper(const Text& answer) {
-    const ScriptLimits limits;
+    const ScriptLimits limits = ProbeLimits();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
     return RunAnswerHelper(kProbeHelper, answer, "da", limits, deadline, 2 * limits.memoryBytes + 4096);
 }
@@ -149,7 +156,7 @@ TEST_F(AnswerHelperSeal, TheSealedHelperStillEvaluates) {
         EXPECT_EQ(run.exitCode, 0);
         const std::optional<AnswerValue> value = DecodeAnswerValue(run.reply);
         ASSERT_TRUE(value) << run.reply.substr(0, 200);
-        const AnswerValue here = EvaluateAnswer(c.answer, "da", ScriptLimits());
+        const AnswerValue here = EvaluateAnswer(c.answer, "da", ProbeLimits());
         EXPECT_EQ(value->failure, c.failure) << value->message.Raw();
         EXPECT_EQ(here.failure, c.failure) << here.message.Raw();
         if (c.failure == ScriptFailure::kNone) {
