@@ -77,17 +77,19 @@ bool SealHelper() {
         // sanitizer asks where the signal stack is: only that question, never a change.
         filter.Allow(SCMP_SYS(sigaltstack), SCMP_A0(SCMP_CMP_EQ, 0));
     }
-    // The engine's heap and the C library's allocator: anonymous memory, never executable.
+    // The engine's heap through the C library's allocator: the heap's end (brk) for small
+    // blocks, mappings for large ones and for the engine's growing buffers (mremap keeps a
+    // mapping's protection). Only anonymous memory, never executable: no new code, no file.
     filter.Allow(SCMP_SYS(mmap), SCMP_A2(SCMP_CMP_MASKED_EQ, PROT_EXEC, 0),
                  SCMP_A3(SCMP_CMP_MASKED_EQ, MAP_ANONYMOUS, MAP_ANONYMOUS));
     filter.Allow(SCMP_SYS(munmap));
-    // Growing a large block in place keeps its protection.
     filter.Allow(SCMP_SYS(mremap));
     filter.Allow(SCMP_SYS(brk));
-    // The engine's time limit reads the thread's processor clock, which has no fast path
-    // outside the kernel; Date reads the wall clock.
+    // The engine's time limit reads the thread's processor clock, which only the kernel has;
+    // Date reads the wall clock, through the kernel where the clock source has no fast path.
     filter.Allow(SCMP_SYS(clock_gettime));
     filter.Allow(SCMP_SYS(gettimeofday));
+    // _Exit ends the process with exit_group; exit would end a single thread.
     filter.Allow(SCMP_SYS(exit_group));
     filter.Allow(SCMP_SYS(exit));
     return filter.Load();

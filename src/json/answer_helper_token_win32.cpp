@@ -4,7 +4,9 @@ namespace seo {
 
 HANDLE CreateHelperToken() {
     HANDLE own = nullptr;
-    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_DUPLICATE | TOKEN_QUERY, &own)) return nullptr;
+    // The restricted token's handle has this one's rights: enough to label it and start with it.
+    const DWORD rights = TOKEN_DUPLICATE | TOKEN_QUERY | TOKEN_ADJUST_DEFAULT | TOKEN_ASSIGN_PRIMARY;
+    if (!::OpenProcessToken(::GetCurrentProcess(), rights, &own)) return nullptr;
     HANDLE token = nullptr;
     // Only the privilege of walking folders is left, which every process has.
     const BOOL restricted =

@@ -24,7 +24,7 @@ std::wstring Wide(const std::string& text) {
     return wide;
 }
 
-std::string WriteFile(const std::string& path) {
+std::string WriteNewFile(const std::string& path) {
     const HANDLE file =
         ::CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     const std::string outcome = Outcome(file != INVALID_HANDLE_VALUE);
@@ -83,7 +83,7 @@ void MakeProbeCall(const Text& answer) {
         name = name.substr(0, colon);
     }
     std::string reply = "unknown probe";
-    if (name == "write-file") reply = WriteFile(argument);
+    if (name == "write-file") reply = WriteNewFile(argument);
     if (name == "start-process") reply = StartProcess();
     if (name == "token") reply = TokenFacts();
     WriteWholeReply(reply);

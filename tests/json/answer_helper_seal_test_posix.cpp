@@ -3,7 +3,8 @@
 // kernel kills it for each; the same sealed helper still evaluates answers.
 #include <gtest/gtest.h>
 #include <sched.h>
-#include <sys/stat.h>
+#include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,17 +28,21 @@ constexpr bool kSanitizerBuild = false;
 
 constexpr const char* kProbeHelper = "seo-answer-eval-probe";
 
-// Small limits keep the runs that meet them short; the deadline is far: what is tested is the
-// seal, and a loaded machine must not end a run at the wall clock.
-ScriptLimits ProbeLimits() {
+// Only the limit a run is meant to meet is small, so that on a slow (sanitized, loaded) machine
+// the other cannot stop it first.
+ScriptLimits LimitsFor(ScriptFailure expected) {
     ScriptLimits limits;
-    limits.timePerCall = std::chrono::milliseconds(300);
-    limits.memoryBytes = std::size_t{32} << 20;
+    if (expected == ScriptFailure::kTimeLimit) limits.timePerCall = std::chrono::milliseconds(300);
+    if (expected == ScriptFailure::kMemoryLimit) {
+        limits.timePerCall = std::chrono::seconds(30);
+        limits.memoryBytes = std::size_t{32} << 20;
+    }
     return limits;
 }
 
-HelperRun RunProbeHelper(const Text& answer) {
-    const ScriptLimits limits = ProbeLimits();
+// The deadline is far: what is tested is the seal, and a loaded machine must not end a run at
+// the wall clock.
+HelperRun RunProbeHelper(const Text& answer, const ScriptLimits& limits = ScriptLimits()) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
     return RunAnswerHelper(kProbeHelper, answer, "da", limits, deadline, 2 * limits.memoryBytes + 4096);
 }
@@ -151,12 +156,13 @@ TEST_F(AnswerHelperSeal, TheSealedHelperStillEvaluates) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const HelperRun run = RunProbeHelper(c.answer);
+        const ScriptLimits limits = LimitsFor(c.failure);
+        const HelperRun run = RunProbeHelper(c.answer, limits);
         ASSERT_EQ(run.end, HelperRun::End::kExited) << EndName(run.end);
         EXPECT_EQ(run.exitCode, 0);
         const std::optional<AnswerValue> value = DecodeAnswerValue(run.reply);
         ASSERT_TRUE(value) << run.reply.substr(0, 200);
-        const AnswerValue here = EvaluateAnswer(c.answer, "da", ProbeLimits());
+        const AnswerValue here = EvaluateAnswer(c.answer, "da", limits);
         EXPECT_EQ(value->failure, c.failure) << value->message.Raw();
         EXPECT_EQ(here.failure, c.failure) << here.message.Raw();
         if (c.failure == ScriptFailure::kNone) {
@@ -177,12 +183,14 @@ TEST_F(AnswerHelperSeal, TheProgramsHelperHasNoProbes) {
     }
 }
 
-// Whether the kernel gives this user a user and a network namespace of its own.
+// Whether the kernel gives this user a user and a network namespace of its own. A child made
+// straight into them ends at once; clone, not fork and unshare, since a sanitizer's runtime may
+// start a thread in a forked child, and unshare refuses a process with threads.
 bool KernelAllowsOwnNetwork() {
-    const pid_t child = fork();
-    if (child == 0) _exit(unshare(CLONE_NEWUSER | CLONE_NEWNET) == 0 ? 0 : 1);
+    const long child = syscall(SYS_clone, CLONE_NEWUSER | CLONE_NEWNET | SIGCHLD, nullptr, nullptr, nullptr, 0);
+    if (child == 0) syscall(SYS_exit_group, 0);
     int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child) return false;
+    if (child < 0 || waitpid(static_cast<pid_t>(child), &status, 0) != child) return false;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -76,7 +77,9 @@ TEST_F(AnswerHelperConfinement, WritingTheUsersFilesAndStartingProcessesAreRefus
             continue;
         }
         EXPECT_TRUE(refused) << run.reply;
-        if (c.needsFile) EXPECT_FALSE(FreshExists());
+        if (c.needsFile) {
+            EXPECT_FALSE(FreshExists());
+        }
     }
 }
 
