@@ -32,7 +32,8 @@ struct HelperRun {
 
 // Runs one helper for one answer; returns only once the helper has ended. `helperName` is the
 // program beside this one to run (kAnswerHelperName but in the tests).
-HelperRun RunAnswerHelper(const char* helperName, const Text& answer, const Text& variableName, const ScriptLimits& limits,
-                          std::chrono::steady_clock::time_point deadline, std::size_t replyLimit);
+HelperRun RunAnswerHelper(const char* helperName, const Text& answer, const Text& variableName,
+                          const ScriptLimits& limits, std::chrono::steady_clock::time_point deadline,
+                          std::size_t replyLimit);
 
 }  // namespace seo

@@ -162,8 +162,8 @@ int WaitForEnd(pid_t pid) {
 
 }  // namespace
 
-HelperRun RunAnswerHelper(const char* helperName, const Text& answer, const Text& variableName, const ScriptLimits& limits,
-                          Clock::time_point deadline, std::size_t replyLimit) {
+HelperRun RunAnswerHelper(const char* helperName, const Text& answer, const Text& variableName,
+                          const ScriptLimits& limits, Clock::time_point deadline, std::size_t replyLimit) {
     HelperRun run;
     int sockets[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) return run;

@@ -34,8 +34,9 @@ bool ReadNumber(std::string_view text, Number* number) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    seo::TieHelperToProgram();
+    // Namespaces first: a change of credentials after it could undo what ties it to the program.
     seo::LeaveUsersNetwork();
+    seo::TieHelperToProgram();
     std::set_new_handler(OutOfMemory);
     long long milliseconds = 0;
     std::size_t memoryBytes = 0;
