@@ -20,6 +20,12 @@ extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
 namespace seo {
 namespace {
 
+// One condition on a call's argument; for a masked comparison, `value` is the mask and `masked`
+// what the masked argument must equal.
+scmp_arg_cmp Argument(unsigned index, scmp_compare compare, scmp_datum_t value, scmp_datum_t masked = 0) {
+    return scmp_arg_cmp{index, compare, value, masked};
+}
+
 class Filter {
 public:
     Filter() : context_(seccomp_init(SCMP_ACT_KILL_PROCESS)) {}
@@ -32,7 +38,8 @@ public:
     template <typename... Conditions>
     void Allow(int call, Conditions... conditions) {
         if (!context_) return;
-        const scmp_arg_cmp list[] = {conditions..., {}};
+        // The last entry keeps the array from being empty; the count leaves it out.
+        const scmp_arg_cmp list[] = {conditions..., Argument(0, SCMP_CMP_EQ, 0)};
         ok_ = ok_ && seccomp_rule_add_array(context_, SCMP_ACT_ALLOW, call, sizeof...(conditions), list) == 0;
     }
     bool Load() {
@@ -66,22 +73,22 @@ void PrepareForSeal() {
 bool SealHelper() {
     Filter filter;
     // The answer comes in on descriptor 0 and the reply goes out on descriptor 1.
-    filter.Allow(SCMP_SYS(read), SCMP_A0(SCMP_CMP_EQ, 0));
-    filter.Allow(SCMP_SYS(write), SCMP_A0(SCMP_CMP_EQ, 1));
+    filter.Allow(SCMP_SYS(read), Argument(0, SCMP_CMP_EQ, 0));
+    filter.Allow(SCMP_SYS(write), Argument(0, SCMP_CMP_EQ, 1));
     if (kSanitizerBuild) {
         // The sanitizer runtimes write their reports to the standard error (/dev/null here),
         // and advise the kernel on their shadow memory as they map it.
-        filter.Allow(SCMP_SYS(write), SCMP_A0(SCMP_CMP_EQ, 2));
+        filter.Allow(SCMP_SYS(write), Argument(0, SCMP_CMP_EQ, 2));
         filter.Allow(SCMP_SYS(madvise));
         // Before each jump that does not return (the engine's longjmp, _Exit), the address
         // sanitizer asks where the signal stack is: only that question, never a change.
-        filter.Allow(SCMP_SYS(sigaltstack), SCMP_A0(SCMP_CMP_EQ, 0));
+        filter.Allow(SCMP_SYS(sigaltstack), Argument(0, SCMP_CMP_EQ, 0));
     }
     // The engine's heap through the C library's allocator: the heap's end (brk) for small
     // blocks, mappings for large ones and for the engine's growing buffers (mremap keeps a
     // mapping's protection). Only anonymous memory, never executable: no new code, no file.
-    filter.Allow(SCMP_SYS(mmap), SCMP_A2(SCMP_CMP_MASKED_EQ, PROT_EXEC, 0),
-                 SCMP_A3(SCMP_CMP_MASKED_EQ, MAP_ANONYMOUS, MAP_ANONYMOUS));
+    filter.Allow(SCMP_SYS(mmap), Argument(2, SCMP_CMP_MASKED_EQ, PROT_EXEC, 0),
+                 Argument(3, SCMP_CMP_MASKED_EQ, MAP_ANONYMOUS, MAP_ANONYMOUS));
     filter.Allow(SCMP_SYS(munmap));
     filter.Allow(SCMP_SYS(mremap));
     filter.Allow(SCMP_SYS(brk));
