@@ -6,7 +6,7 @@ function(seo_collect_programs directory out)
   foreach(target IN LISTS targets)
     get_target_property(type ${target} TYPE)
     # Generators of source files run before the libraries exist, so they cannot wait for it.
-    if(type STREQUAL "EXECUTABLE" AND NOT target STREQUAL "seo-answer-eval" AND NOT target MATCHES "^generate_")
+    if(type STREQUAL "EXECUTABLE" AND NOT target MATCHES "^seo-answer-eval" AND NOT target MATCHES "^generate_")
       list(APPEND programs ${target})
     endif()
   endforeach()

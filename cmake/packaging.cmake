@@ -32,9 +32,10 @@ set(CPACK_PACKAGE_DESCRIPTION
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-# Runtime libraries come from the binaries themselves.
+# Runtime libraries come from the binaries themselves (the answer helper's libseccomp2 among
+# them); it is named as well, since the helper cannot confine itself without it.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The toolkit's dialogs speak Chinese through its translations, which no binary links against.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS qt6-translations-l10n)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n, libseccomp2")
 set(CPACK_STRIP_FILES ON)
 include(CPack)

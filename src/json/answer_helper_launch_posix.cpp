@@ -15,37 +15,26 @@
 #include <string>
 
 #include "json/answer_process.h"
-
-extern char** environ;
+#include "json/sanitizer_build.h"
 
 namespace seo {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const std::string& HelperPath() {
-    static const std::string path = [] {
+std::string HelperPath(const char* helperName) {
+    static const std::string folder = [] {
         char buffer[PATH_MAX];
         const ssize_t size = readlink("/proc/self/exe", buffer, sizeof buffer);
         if (size <= 0 || static_cast<std::size_t>(size) >= sizeof buffer) return std::string();
         const std::string program(buffer, static_cast<std::size_t>(size));
-        return program.substr(0, program.rfind('/') + 1) + kAnswerHelperName;
+        return program.substr(0, program.rfind('/') + 1);
     }();
-    return path;
+    return folder.empty() ? std::string() : folder + helperName;
 }
 
 // The sanitizers reserve terabytes of address space for their shadow memory.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kLimitAddressSpace = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool kLimitAddressSpace = false;
-#else
-constexpr bool kLimitAddressSpace = true;
-#endif
-#else
-constexpr bool kLimitAddressSpace = true;
-#endif
+constexpr bool kLimitAddressSpace = !kSanitizerBuild;
 
 void SetLimit(pid_t pid, __rlimit_resource resource, rlim_t soft, rlim_t hard) {
     const rlimit limit{soft, hard};
@@ -64,14 +53,14 @@ void LimitHelper(pid_t pid, const ScriptLimits& limits, std::size_t answerSize) 
     }
     SetLimit(pid, RLIMIT_FSIZE, 0, 0);
     SetLimit(pid, RLIMIT_CORE, 0, 0);
-    // The helper holds its three standard descriptors and may open nothing more: no file, no
-    // socket, so no network either.
+    // Behind its seccomp filter, which already forbids opening anything: it holds its three
+    // standard descriptors and gets no fourth.
     SetLimit(pid, RLIMIT_NOFILE, 3, 3);
     SetLimit(pid, RLIMIT_NPROC, 0, 0);
 }
 
-pid_t Spawn(int socket, const ScriptLimits& limits, const Text& variableName) {
-    const std::string& path = HelperPath();
+pid_t Spawn(const char* helperName, int socket, const ScriptLimits& limits, const Text& variableName) {
+    const std::string path = HelperPath(helperName);
     if (path.empty()) return -1;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -95,8 +84,10 @@ pid_t Spawn(int socket, const ScriptLimits& limits, const Text& variableName) {
     std::string name = variableName;
     std::string program = path;
     char* argv[] = {program.data(), time.data(), memory.data(), name.data(), nullptr};
+    // Nothing of this program's environment reaches the helper.
+    char* environment[] = {nullptr};
     pid_t pid = -1;
-    if (posix_spawn(&pid, path.c_str(), &actions, &attributes, argv, environ) != 0) pid = -1;
+    if (posix_spawn(&pid, path.c_str(), &actions, &attributes, argv, environment) != 0) pid = -1;
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     return pid;
@@ -171,12 +162,12 @@ int WaitForEnd(pid_t pid) {
 
 }  // namespace
 
-HelperRun RunAnswerHelper(const Text& answer, const Text& variableName, const ScriptLimits& limits,
-                          Clock::time_point deadline, std::size_t replyLimit) {
+HelperRun RunAnswerHelper(const char* helperName, const Text& answer, const Text& variableName,
+                          const ScriptLimits& limits, Clock::time_point deadline, std::size_t replyLimit) {
     HelperRun run;
     int sockets[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) return run;
-    const pid_t pid = Spawn(sockets[1], limits, variableName);
+    const pid_t pid = Spawn(helperName, sockets[1], limits, variableName);
     close(sockets[1]);
     if (pid < 0) {
         close(sockets[0]);
@@ -197,7 +188,13 @@ HelperRun RunAnswerHelper(const Text& answer, const Text& variableName, const Sc
         run.end = HelperRun::End::kReplyTooLarge;
     } else if (WIFSIGNALED(status)) {
         const int signal = WTERMSIG(status);
-        run.end = signal == SIGXCPU || signal == SIGKILL ? HelperRun::End::kCpuLimit : HelperRun::End::kAbnormal;
+        if (signal == SIGXCPU || signal == SIGKILL) {
+            run.end = HelperRun::End::kCpuLimit;
+        } else if (signal == SIGSYS) {
+            run.end = HelperRun::End::kForbiddenCall;
+        } else {
+            run.end = HelperRun::End::kAbnormal;
+        }
     } else if (WIFEXITED(status)) {
         run.end = HelperRun::End::kExited;
         run.exitCode = WEXITSTATUS(status);

@@ -8,6 +8,7 @@
 
 #include <windows.h>
 
+#include "json/answer_helper_token_win32.h"
 #include "json/answer_process.h"
 
 namespace seo {
@@ -34,8 +35,8 @@ private:
     HANDLE handle_ = nullptr;
 };
 
-const std::wstring& HelperPath() {
-    static const std::wstring path = [] {
+std::wstring HelperPath(const char* helperName) {
+    static const std::wstring folder = [] {
         std::wstring program(MAX_PATH, L'\0');
         for (;;) {
             const DWORD size = ::GetModuleFileNameW(nullptr, program.data(), static_cast<DWORD>(program.size()));
@@ -46,10 +47,11 @@ const std::wstring& HelperPath() {
             }
             program.resize(program.size() * 2);
         }
-        const std::string name = std::string(kAnswerHelperName) + ".exe";
-        return program.substr(0, program.find_last_of(L"\\/") + 1) + std::wstring(name.begin(), name.end());
+        return program.substr(0, program.find_last_of(L"\\/") + 1);
     }();
-    return path;
+    if (folder.empty()) return {};
+    const std::string name = std::string(helperName) + ".exe";
+    return folder + std::wstring(name.begin(), name.end());
 }
 
 // The helper reads its arguments in the system's code page, so they travel through it.
@@ -96,6 +98,14 @@ bool LimitHelper(HANDLE job, HANDLE port, const ScriptLimits& limits, std::size_
     information.ProcessMemoryLimit = 2 * limits.memoryBytes + 4 * answerSize + (std::size_t{256} << 20);
     if (!::SetInformationJobObject(job, JobObjectExtendedLimitInformation, &information, sizeof information))
         return false;
+    // No desktop, clipboard, atoms or other processes' windows, no system settings, no log-off.
+    // Wine accepts this and enforces none of it, nor the limits above.
+    JOBOBJECT_BASIC_UI_RESTRICTIONS desktop{};
+    desktop.UIRestrictionsClass = JOB_OBJECT_UILIMIT_DESKTOP | JOB_OBJECT_UILIMIT_DISPLAYSETTINGS |
+                                  JOB_OBJECT_UILIMIT_EXITWINDOWS | JOB_OBJECT_UILIMIT_GLOBALATOMS |
+                                  JOB_OBJECT_UILIMIT_HANDLES | JOB_OBJECT_UILIMIT_READCLIPBOARD |
+                                  JOB_OBJECT_UILIMIT_SYSTEMPARAMETERS | JOB_OBJECT_UILIMIT_WRITECLIPBOARD;
+    if (!::SetInformationJobObject(job, JobObjectBasicUIRestrictions, &desktop, sizeof desktop)) return false;
     // The port hears when the kernel ends the helper for its processor time.
     JOBOBJECT_ASSOCIATE_COMPLETION_PORT association{};
     association.CompletionKey = job;
@@ -104,10 +114,12 @@ bool LimitHelper(HANDLE job, HANDLE port, const ScriptLimits& limits, std::size_
     return true;
 }
 
-// Starts the helper suspended, holding only its two pipe ends, and puts it in the job.
-bool Spawn(HANDLE input, HANDLE output, HANDLE job, HANDLE port, const ScriptLimits& limits,
-           const Text& variableName, std::size_t answerSize, PROCESS_INFORMATION* process) {
-    const std::wstring& path = HelperPath();
+// Starts the helper suspended, under its restricted token, holding only its two pipe ends, and
+// puts it in the job.
+bool Spawn(const char* helperName, HANDLE input, HANDLE output, HANDLE job, HANDLE port,
+           const ScriptLimits& limits, const Text& variableName, std::size_t answerSize,
+           PROCESS_INFORMATION* process, bool* restrictedToken) {
+    const std::wstring path = HelperPath(helperName);
     if (path.empty()) return false;
     std::wstring line;
     AppendArgument(&line, path);
@@ -131,9 +143,19 @@ bool Spawn(HANDLE input, HANDLE output, HANDLE job, HANDLE port, const ScriptLim
         startup.StartupInfo.hStdInput = input;
         startup.StartupInfo.hStdOutput = output;
         startup.StartupInfo.hStdError = nullptr;
-        started = ::CreateProcessW(path.c_str(), line.data(), nullptr, nullptr, TRUE,
-                                   CREATE_SUSPENDED | CREATE_NO_WINDOW | EXTENDED_STARTUPINFO_PRESENT, nullptr,
-                                   nullptr, &startup.StartupInfo, process);
+        const DWORD flags = CREATE_SUSPENDED | CREATE_NO_WINDOW | EXTENDED_STARTUPINFO_PRESENT;
+        // A restricted version of this program's own token needs no privilege to start with.
+        const HANDLE token = CreateHelperToken();
+        started = token && ::CreateProcessAsUserW(token, path.c_str(), line.data(), nullptr, nullptr, TRUE, flags,
+                                                  nullptr, nullptr, &startup.StartupInfo, process);
+        if (token) ::CloseHandle(token);
+        *restrictedToken = started;
+        // Where the system gives no such token or starts nothing under it, the job's limits are
+        // what is left.
+        if (!started) {
+            started = ::CreateProcessW(path.c_str(), line.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr,
+                                       &startup.StartupInfo, process);
+        }
     }
     ::DeleteProcThreadAttributeList(attributes);
     if (!started) return false;
@@ -237,8 +259,8 @@ bool EndedForProcessTime(HANDLE port, DWORD exitCode) {
 
 }  // namespace
 
-HelperRun RunAnswerHelper(const Text& answer, const Text& variableName, const ScriptLimits& limits,
-                          Clock::time_point deadline, std::size_t replyLimit) {
+HelperRun RunAnswerHelper(const char* helperName, const Text& answer, const Text& variableName,
+                          const ScriptLimits& limits, Clock::time_point deadline, std::size_t replyLimit) {
     HelperRun run;
     SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     Handle helperInput, toHelper, fromHelper, helperOutput;
@@ -254,8 +276,8 @@ HelperRun RunAnswerHelper(const Text& answer, const Text& variableName, const Sc
     Handle stop(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
     if (!job || !port || !stop) return run;
     PROCESS_INFORMATION started{};
-    const bool spawned = Spawn(helperInput.get(), helperOutput.get(), job.get(), port.get(), limits, variableName,
-                               answer.size(), &started);
+    const bool spawned = Spawn(helperName, helperInput.get(), helperOutput.get(), job.get(), port.get(), limits,
+                               variableName, answer.size(), &started, &run.restrictedToken);
     // Only the helper holds its ends now, so its end breaks the pipes.
     helperInput.Close();
     helperOutput.Close();

@@ -18,6 +18,14 @@ void TieHelperToProgram() {
     _setmode(1, _O_BINARY);
 }
 
+// The program starts the helper under a restricted token at low integrity, in a job with no
+// second process and no access to the desktop; the helper itself has nothing to add.
+void LeaveUsersNetwork() {}
+
+void PrepareForSeal() {}
+
+bool SealHelper() { return true; }
+
 bool SayHelperStarted() { return _write(1, &kAnswerHelperStarted, 1) == 1; }
 
 bool ReadWholeAnswer(Text* answer) {

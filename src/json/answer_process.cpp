@@ -73,7 +73,7 @@ AnswerValue EvaluateAnswerApart(const Text& answer, const Text& variableName, co
     const auto deadline = std::chrono::steady_clock::now() + limits.timePerCall + kAnswerGrace;
     // The engine's encoder builds the reply inside its heap, so it is never larger than that.
     const std::size_t replyLimit = 2 * limits.memoryBytes + 4096;
-    HelperRun run = RunAnswerHelper(answer, variableName, limits, deadline, replyLimit);
+    HelperRun run = RunAnswerHelper(kAnswerHelperName, answer, variableName, limits, deadline, replyLimit);
 
     switch (run.end) {
     case HelperRun::End::kNotStarted:
@@ -84,6 +84,8 @@ AnswerValue EvaluateAnswerApart(const Text& answer, const Text& variableName, co
         return Failed(ScriptFailure::kMemoryLimit, "answer helper reply too large");
     case HelperRun::End::kCpuLimit:
         return Failed(ScriptFailure::kTimeLimit, "answer helper CPU limit");
+    case HelperRun::End::kForbiddenCall:
+        return Failed(ScriptFailure::kScriptError, "answer helper made a forbidden system call");
     case HelperRun::End::kAbnormal:
         return Failed(ScriptFailure::kScriptError, "answer helper ended abnormally");
     case HelperRun::End::kExited:

@@ -2,9 +2,13 @@
 // Evaluation of an answer that is not plain JSON in the answer helper, a small program installed
 // beside this one. The engine's own limits stop script, but a built-in that loops in native code
 // never reaches them; the helper runs under kernel limits (processor time, address space, no
-// files written, no new processes, no network where the system allows it) and is killed at a
-// wall-clock deadline of the call's time limit plus kAnswerGrace, so whatever the answer holds,
-// the calling thread gets it back within that bound. Only the value, as JSON text, comes back.
+// files written, no new processes) and is killed at a wall-clock deadline of the call's time limit
+// plus kAnswerGrace, so whatever the answer holds, the calling thread gets it back within that
+// bound. Code that escaped the engine stays confined: on Linux the helper seals itself with a
+// seccomp filter before it reads the answer (it can then only read the answer, write the reply,
+// take memory and read the clocks), and starts with an empty environment, outside the user's
+// network where the kernel allows it; on Windows it runs under a restricted token at low
+// integrity, in a job that also denies it the desktop. Only the value, as JSON text, comes back.
 //
 // Helpers run at most as many at once as the machine has cores; further callers wait for a
 // slot before their deadline starts. How a helper is started, limited and ended is each
