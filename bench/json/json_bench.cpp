@@ -7,7 +7,7 @@
 // through the answer helper; and the memory a live document holds.
 //
 //   build/bench/json/json_bench
-//   build/bench/json/json_bench --benchmark_filter='Reads(Escaped)?Answer$|Baseline'
+//   build/bench/json/json_bench --benchmark_filter='Reads(Escaped)?Answer(DecodedAtOnce)?/|Baseline'
 //
 // The per-cycle median is reported as the counter median_us. Heaps are reused between
 // documents on a thread, so the first cycle costs what BM_DocumentReadsAnswerOnNewHeap does.
