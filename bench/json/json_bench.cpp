@@ -1,10 +1,13 @@
 // The cost of reading one service answer through a JSON document as the program reads it
 // (its string members come from the text while the answer waits to be decoded), and when it
-// is decoded at once, against the engine's own JSON decode of the same text on a warm heap;
+// is decoded at once, against the engine's own JSON decode of the same text on a warm heap,
+// for an answer of raw characters and for the same answer with every character beyond ASCII
+// written as a \u escape, as web services write them;
 // how long each hostile answer holds its thread under the production limits; a script answer
 // through the answer helper; and the memory a live document holds.
 //
 //   build/bench/json/json_bench
+//   build/bench/json/json_bench --benchmark_filter='Reads(Escaped)?Answer(DecodedAtOnce)?/|Baseline'
 //
 // The per-cycle median is reported as the counter median_us. Heaps are reused between
 // documents on a thread, so the first cycle costs what BM_DocumentReadsAnswerOnNewHeap does.
@@ -12,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <vector>
 
 #include "duktape.h"
@@ -21,13 +25,54 @@
 namespace seo {
 namespace {
 
-// About 10 KB: the shape of a rewrite answer, Chinese text with backslash-n line breaks.
-Text ServiceAnswer() {
-    const Text line = "\xD5\xE2\xCA\xC7\xD2\xBB\xB6\xCE\xB1\xBB\xB8\xC4\xD0\xB4\xB5\xC4\xCE\xC4\xD5\xC2"
-                      "\xA3\xAC\xD3\xC3\xC0\xB4\xB2\xE2\xCA\xD4 SEO content rewrite test.\\n";
+// A rewrite answer's line: Chinese text with a backslash-n line break.
+const Text kArticleLine = "\xD5\xE2\xCA\xC7\xD2\xBB\xB6\xCE\xB1\xBB\xB8\xC4\xD0\xB4\xB5\xC4\xCE\xC4\xD5\xC2"
+                          "\xA3\xAC\xD3\xC3\xC0\xB4\xB2\xE2\xCA\xD4 SEO content rewrite test.\\n";
+const Text kReport = "\xD4\xAD\xB4\xB4\xB6\xC8 87%";
+
+// About 10 KB: the shape of a rewrite answer, the line repeated.
+Text AnswerOfLines(const Text& line, const Text& report) {
     Text article;
     while (article.size() < 10000) article += line;
-    return "{\"str\":\"" + article + "\",\"ck\":\"\xD4\xAD\xB4\xB4\xB6\xC8 87%\"}";
+    return "{\"str\":\"" + article + "\",\"ck\":\"" + report + "\"}";
+}
+
+Text ServiceAnswer() { return AnswerOfLines(kArticleLine, kReport); }
+
+// JSON string text as a web service's encoder writes it: every character beyond ASCII as a
+// \u escape (a pair of them beyond the Basic Multilingual Plane), and every slash escaped.
+Text EscapedAsAWebServiceWrites(const Text& text) {
+    const std::string utf8 = AnsiToUtf8(text).Raw();
+    Text escaped;
+    const auto escape = [&escaped](unsigned unit) {
+        char digits[16];
+        std::snprintf(digits, sizeof digits, "\\u%04x", unit);
+        escaped += digits;
+    };
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        if (lead < 0x80) {
+            escaped += lead == '/' ? "\\/" : Text(1, static_cast<char>(lead));
+            ++i;
+            continue;
+        }
+        const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+        unsigned code = lead & (0x7F >> length);
+        for (std::size_t k = 1; k < length; ++k) code = code << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        if (code > 0xFFFF) {
+            escape(0xD800 + ((code - 0x10000) >> 10));
+            escape(0xDC00 + ((code - 0x10000) & 0x3FF));
+        } else {
+            escape(code);
+        }
+        i += length;
+    }
+    return escaped;
+}
+
+// The same answer as a web service writes it, about 10 KB as well.
+Text EscapedServiceAnswer() {
+    return AnswerOfLines(EscapedAsAWebServiceWrites(kArticleLine), EscapedAsAWebServiceWrites(kReport));
 }
 
 class CycleTimer {
@@ -92,9 +137,23 @@ void BM_DocumentReadsScriptAnswer(benchmark::State& state) {
 }
 BENCHMARK(BM_DocumentReadsScriptAnswer)->MinTime(2.0);
 
+// The cycles on the answer as a web service writes it (every character beyond ASCII a \u
+// escape): waiting, and decoded at once.
+void BM_DocumentReadsEscapedAnswer(benchmark::State& state) {
+    MeasureCycles(state, EscapedServiceAnswer(), ScriptLimits());
+}
+BENCHMARK(BM_DocumentReadsEscapedAnswer)->MinTime(2.0);
+
+void BM_DocumentReadsEscapedAnswerDecodedAtOnce(benchmark::State& state) {
+    ScriptLimits limits;
+    limits.memoryBytes = std::size_t{1} << 20;
+    MeasureCycles(state, EscapedServiceAnswer(), limits);
+}
+BENCHMARK(BM_DocumentReadsEscapedAnswerDecodedAtOnce)->MinTime(2.0);
+
 // The floor: the engine's own JSON decode of the same (UTF-8) text on a heap that exists.
-void BM_BaselineEngineJsonDecode(benchmark::State& state) {
-    const Utf8Text utf8 = AnsiToUtf8(ServiceAnswer());
+void MeasureEngineJsonDecode(benchmark::State& state, const Text& answer) {
+    const Utf8Text utf8 = AnsiToUtf8(answer);
     duk_context* context = duk_create_heap_default();
     CycleTimer timer;
     for (auto _ : state) {
@@ -105,9 +164,17 @@ void BM_BaselineEngineJsonDecode(benchmark::State& state) {
         timer.Stop();
     }
     timer.Report(state);
+    state.counters["answer_bytes"] = static_cast<double>(answer.size());
     duk_destroy_heap(context);
 }
+
+void BM_BaselineEngineJsonDecode(benchmark::State& state) { MeasureEngineJsonDecode(state, ServiceAnswer()); }
 BENCHMARK(BM_BaselineEngineJsonDecode)->MinTime(2.0);
+
+void BM_BaselineEngineJsonDecodeEscaped(benchmark::State& state) {
+    MeasureEngineJsonDecode(state, EscapedServiceAnswer());
+}
+BENCHMARK(BM_BaselineEngineJsonDecodeEscaped)->MinTime(2.0);
 
 // The engine's heap while the answer waits as text (answer_bytes more), and once decoded.
 void BM_LiveDocumentMemory(benchmark::State& state) {

@@ -1,5 +1,8 @@
 #include "encoding/code_page_round_trip.h"
 
+#include <bit>
+#include <type_traits>
+
 #include "encoding/code_page_tables.h"
 
 namespace seo {
@@ -35,6 +38,16 @@ RoundTrippingPairs::RoundTrippingPairs() {
             bits_[index / 64] |= std::uint64_t{1} << (index % 64);
         }
     }
+}
+
+AnsiCharacters::AnsiCharacters() : table_(code_page_tables::kAnsi) {
+    static_assert(std::is_same_v<Encoded, std::uint32_t>);
+    static_assert(std::endian::native == std::endian::little, "Write copies an entry as it lies in memory");
+}
+
+const AnsiCharacters& AnsiCharacters::Get() {
+    static const AnsiCharacters characters;
+    return characters;
 }
 
 const RoundTrippingPairs& RoundTrippingPairs::Get() {

@@ -5,10 +5,16 @@
 // Scan takes only text that the engine's JSON decoder surely accepts and whose string members
 // read back from the engine exactly as this object reads them: an object at the top; strict
 // JSON throughout, nested no deeper than kMaxPlainJsonDepth; in strings only printable ASCII,
-// the one-character escapes (\" \\ \/ \b \f \n \r \t) and two-byte characters that come back
-// unchanged from a round trip through UTF-8. Anything else (a \u escape, a byte the round trip
-// changes, a control character) is left to the engine.
+// the JSON escapes (\" \\ \/ \b \f \n \r \t and \u with four hexadecimal digits of either
+// case) and two-byte characters that come back unchanged from a round trip through UTF-8.
+// Anything else (a byte the round trip changes, a control character, an escape JSON does not
+// have, which script reads in its own way) is left to the engine.
+//
+// A string reads as the engine's text of it does: an escaped character that code page 936
+// cannot hold reads "?", a surrogate pair one "?", a lone surrogate "?", and the text ends at
+// its first \u0000. A key written with escapes is named by the characters they stand for.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -23,25 +29,31 @@ class PlainJsonObject {
 public:
     static std::optional<PlainJsonObject> Scan(const Text& json);
 
-    // The text of the member `name` when its value (the last one, where a name repeats) is a
-    // string; false otherwise.
+    // The text of the member `name` (ASCII, no NUL) when its value (the last one, where a name
+    // repeats) is a string; false otherwise.
     bool ReadString(std::string_view name, Text* text) const;
 
     const Text& Json() const { return json_; }
 
 private:
+    // A part of json_, or of decoded_ (which holds the top-level strings written with escapes
+    // as they read) or decodedKeys_.
+    struct Span {
+        std::uint32_t begin;
+        std::uint32_t length;
+    };
     struct Member {
-        std::uint32_t keyBegin;
-        std::uint32_t keyLength;
-        std::uint32_t valueBegin;  // a string's characters, without the quotes
-        std::uint32_t valueLength;
-        std::uint32_t firstEscape;  // into escapes_
-        std::uint32_t escapeCount;
+        Span key;
+        Span value;  // a string's characters
+        bool keyDecoded;
+        bool valueDecoded;
         bool isString;
     };
+
     Text json_;
     std::vector<Member> members_;
-    std::vector<std::uint32_t> escapes_;  // where the backslashes of string members stand
+    std::unique_ptr<char[]> decoded_;
+    Text decodedKeys_;
 };
 
 }  // namespace seo

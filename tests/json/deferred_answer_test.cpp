@@ -73,7 +73,10 @@ const std::vector<AnswerCase> kAnswers = {
     {"names of the prototype", R"({"constructor":"c","__proto__":"p","length":"l"})", true},
     {"an object as __proto__", R"({"__proto__":{"str":"inherited"}})", true},
     {"empty", "{}", true},
-    {"a \\u escape", R"({"str":"\u4e2d\u0000z","ck":"\ud83d\ude00"})", false},
+    {"a \\u escape", R"({"str":"\u4e2d\u0000z","ck":"\ud83d\ude00"})", true},
+    {"an answer as a web service escapes it",
+     R"({"str":"\u4e2d\u6587\/\u20ac\ud83d\ude00\n","ck":"\u539f\u521b\u5ea6 87%","s\u0074r":"\u5199"})", true},
+    {"an invalid \\u escape", R"({"str":"\u12","ck":"x"})", false},
     {"the euro sign", "{\"str\":\"\x80\"}", false},
     {"an unassigned pair", "{\"str\":\"\xA2\xA0\"}", false},
     {"a lead byte before the quote", "{\"str\":\"\xD6\",\"ck\":\"x\"}", false},
@@ -90,6 +93,61 @@ TEST(DeferredAnswer, ReadsAsTheDecodedAnswerReads) {
     }
 }
 
+// What the engine's decoding gives for each shape of escape, and that the answer waiting
+// gives the same; the shapes that only the engine can read are decoded at once.
+struct EscapeCase {
+    const char* name;
+    Text str;  // the member's JSON text, between its quotes
+    Text text;
+    bool waits;
+};
+
+const std::vector<EscapeCase> kEscapes = {
+    {"Chinese", R"(\u4e2d\u6587)", "\xD6\xD0\xCE\xC4", true},
+    {"capital hexadecimal digits", R"(\u4E2D\u6587\uFfFf)", "\xD6\xD0\xCE\xC4?", true},
+    {"every one-character escape", R"(\"\\\/\b\f\n\r\t)", "\"\\/\b\f\n\r\t", true},
+    {"ASCII and controls", R"(\u0041\u0022\u005c\u002F\u0001\u001f\u007f)", "A\"\\/\x01\x1F\x7F", true},
+    {"a surrogate pair", R"(a\ud83d\ude00b)", "a?b", true},
+    {"a pair in capitals", R"(\uD83D\uDE00)", "?", true},
+    {"a lone high half", R"(a\ud83db)", "a?b", true},
+    {"a lone high half at the end", R"(a\udbff)", "a?", true},
+    {"a lone low half", R"(a\udc00b)", "a?b", true},
+    {"a high half before an escape that is no low half", R"(\ud83d\u0041\ud83d\n\ud83d\u4e2d)", "?A?\n?\xD6\xD0", true},
+    {"a high half before a Chinese character", "\\ud83d\xD6\xD0", "?\xD6\xD0", true},
+    {"a high half before a pair", R"(\ud83d\ud83d\ude00)", "??", true},
+    {"two high halves before a low one", R"(\udbff\ud800\udc00x)", "??x", true},
+    {"a low half before a high one", R"(\ude00\ud83d)", "??", true},
+    {"an escaped NUL", R"(ab\u0000cd)", "ab", true},
+    {"an escaped NUL first", R"(\u0000\u4e2d)", "", true},
+    {"an escaped NUL after a high half", R"(\ud83d\u0000\ude00)", "?", true},
+    {"the euro sign", R"(\u20ac)", "\x80", true},
+    {"the euro sign on its own", "\x80", "\x80", false},
+    {"private use", R"(\uf8f5\ue000\ue5e5\uf8ff)", "????", true},
+    {"characters code page 936 lacks", R"(\u0080\u00ff\u30fb\ufffd\uffff)", "?????", true},
+    {"characters code page 936 holds", R"(\u00e9\u00b7\u2014\u3000\uff01)", "\xA8\xA6\xA1\xA4\xA1\xAA\xA1\xA1\xA3\xA1", true},
+    {"a web service's answer", R"(\u4e2d\u6587 <a href=\"http:\/\/x\/\">\u8fde\u63a5<\/a>)",
+     "\xD6\xD0\xCE\xC4 <a href=\"http://x/\">\xC1\xAC\xBD\xD3</a>", true},
+    {"three digits", R"(\u12)", "", false},
+    {"letters past f", R"(\uZZZZ)", "", false},
+    {"a \\x escape, which script reads", R"(\x41)", "A", false},
+    {"a capital \\U escape, which script reads as a U", R"(\U00000041)", "U00000041", false},
+    {"a raw tab, which script keeps", "a\tb", "a\tb", false},
+};
+
+TEST(DeferredAnswer, ReadsEscapesAsTheDecodedAnswerReads) {
+    for (const EscapeCase& c : kEscapes) {
+        SCOPED_TRACE(c.name);
+        const Text answer = "{\"str\":\"" + c.str + "\",\"ck\":\"\\u539f x\"}";
+        const Reading waiting = ReadOnce(answer, "str", ScriptLimits());
+        const Reading decoded = ReadOnce(answer, "str", DecodedAtOnce());
+        EXPECT_EQ(waiting.waited, c.waits);
+        EXPECT_FALSE(decoded.waited);
+        EXPECT_EQ(waiting.parsed, decoded.parsed);
+        EXPECT_EQ(decoded.text, c.text);
+        EXPECT_EQ(waiting.text, decoded.text);
+    }
+}
+
 // Answers built at random from the pieces that the reading without the engine must get right.
 class AnswerMaker {
 public:
@@ -100,7 +158,7 @@ public:
         const int members = Pick(5);
         for (int i = 0; i < members; ++i) {
             if (i > 0) answer += Pick(4) == 0 ? " , " : ",";
-            answer += "\"" + kMembers[static_cast<std::size_t>(Pick(static_cast<int>(kMembers.size())))] + "\":";
+            answer += "\"" + Key(kMembers[static_cast<std::size_t>(Pick(static_cast<int>(kMembers.size())))]) + "\":";
             answer += Value(0);
         }
         return answer + (Pick(4) == 0 ? "\r\n}" : "}");
@@ -108,6 +166,15 @@ public:
 
 private:
     int Pick(int count) { return std::uniform_int_distribution<int>(0, count - 1)(random_); }
+
+    // The name, sometimes with a letter written as a \u escape, as a web service may write it.
+    Text Key(const Text& name) {
+        if (Pick(4) != 0) return name;
+        const auto at = static_cast<std::size_t>(Pick(static_cast<int>(name.size())));
+        static const char kDigits[] = "0123456789abcdef";
+        const auto letter = static_cast<unsigned char>(name[at]);
+        return name.substr(0, at) + "\\u00" + kDigits[letter >> 4] + kDigits[letter & 15] + name.substr(at + 1);
+    }
 
     Text Value(int depth) {
         switch (depth < 3 ? Pick(6) : 0) {
@@ -128,14 +195,17 @@ private:
         static const std::vector<Text> kPieces = {
             "a",        "Z9 ",      "\xD6\xD0", "\xCE\xC4", "\x81\\",   "\x95\\",  "\x81|", "\xA1\xA1", "\\n",
             "\\\"",     "\\\\",     "\\/",      "\\t",      "\\r\\n",   "%",       "'",     "\xD4\xAD\xB4\xB4",
-            "abcdefghijklmnop", "\\u0041", "\x80", "\xA2\xA0", "\xFF",
+            "abcdefghijklmnop", "\\u0041", "\\u4e2d", "\\u6587", "\\u20AC", "\\u00e9", "\\uf8f5", "\\u0000",
+            "\\ud83d", "\\uDE00", "\\ud83d\\ude00", "\\u005c", "\\u0022",
+            "\x80", "\xA2\xA0", "\xFF",
         };
         Text text = "\"";
         const int pieces = Pick(12);
         for (int i = 0; i < pieces; ++i) {
             // The pieces at the end of the list (which keep an answer from waiting) come seldom.
-            const int common = static_cast<int>(kPieces.size()) - 4;
-            const int index = Pick(20) == 0 ? common + Pick(4) : Pick(common);
+            constexpr int kRare = 3;
+            const int common = static_cast<int>(kPieces.size()) - kRare;
+            const int index = Pick(20) == 0 ? common + Pick(kRare) : Pick(common);
             text += kPieces[static_cast<std::size_t>(index)];
         }
         return text + "\"";
@@ -218,20 +288,25 @@ const std::vector<UseCase> kUses = {
 };
 
 TEST(DeferredAnswer, AnyOtherUseFindsTheAnswerDecoded) {
-    const Text answer =
-        "{\"str\":\"\xD6\xD0\\n\x81\\\",\"ck\":\"87%\",\"n\":42,\"o\":{\"str\":\"in\"},\"l\":[\"a\",\"b\"]}";
-    for (const UseCase& c : kUses) {
-        SCOPED_TRACE(c.name);
-        JsonDocument waiting = JsonDocument::Create();
-        ASSERT_TRUE(waiting.Parse(answer));
-        ASSERT_TRUE(waiting.engine->HoldsUndecodedAnswer());
-        JsonDocument decoded = JsonDocument::Create(DecodedAtOnce());
-        ASSERT_TRUE(decoded.Parse(answer));
-        const Text expected = c.use(decoded);
-        EXPECT_FALSE(expected.empty());
-        EXPECT_EQ(c.use(waiting), expected);
-        waiting.Destroy();
-        decoded.Destroy();
+    const Text answers[] = {
+        "{\"str\":\"\xD6\xD0\\n\x81\\\",\"ck\":\"87%\",\"n\":42,\"o\":{\"str\":\"in\"},\"l\":[\"a\",\"b\"]}",
+        R"({"str":"\u4e2d\n\ud83d\ude00\u0000x","c\u006b":"87%","n":42,"o":{"str":"\u0069n"},"l":["a","\u0062"]})",
+    };
+    for (const Text& answer : answers) {
+        SCOPED_TRACE(answer);
+        for (const UseCase& c : kUses) {
+            SCOPED_TRACE(c.name);
+            JsonDocument waiting = JsonDocument::Create();
+            ASSERT_TRUE(waiting.Parse(answer));
+            ASSERT_TRUE(waiting.engine->HoldsUndecodedAnswer());
+            JsonDocument decoded = JsonDocument::Create(DecodedAtOnce());
+            ASSERT_TRUE(decoded.Parse(answer));
+            const Text expected = c.use(decoded);
+            EXPECT_FALSE(expected.empty());
+            EXPECT_EQ(c.use(waiting), expected);
+            waiting.Destroy();
+            decoded.Destroy();
+        }
     }
 }
 
