@@ -8,8 +8,6 @@
 
 namespace seo {
 
-void AddUnrepresentable(std::size_t characters);
-
 namespace {
 
 bool IsContinuation(unsigned char byte) { return byte >= 0x80 && byte <= 0xBF; }
@@ -202,7 +200,7 @@ Text TableToAnsi(const unsigned char* in, std::size_t size) {
         }
         i += sequence.length;
     }
-    if (unrepresentable != 0) AddUnrepresentable(unrepresentable);
+    if (unrepresentable != 0) CountUnrepresentable(unrepresentable);
     return out.Finish(pos);
 }
 
@@ -218,15 +216,15 @@ enum class Direction { kToUtf8, kToAnsi };
 
 }  // namespace
 
-void AddUnrepresentable(std::size_t characters) {
-    if (currentCount != nullptr) currentCount->characters_ += characters;
+void CountUnrepresentable(std::size_t characters) {
+    if (characters != 0 && currentCount != nullptr) currentCount->characters_ += characters;
 }
 
 UnrepresentableCount::UnrepresentableCount() : outer_(currentCount) { currentCount = this; }
 
 UnrepresentableCount::~UnrepresentableCount() {
     currentCount = outer_;
-    AddUnrepresentable(characters_);
+    CountUnrepresentable(characters_);
 }
 
 Utf8Text AnsiToUtf8(const char* data, std::size_t size) { return Utf8Text(Convert(data, size, Direction::kToUtf8)); }

@@ -26,6 +26,12 @@ Text Utf8ToAnsi(Utf8View text);
 // While one lives, counts the characters that Utf8ToAnsi on its thread wrote as "?" because code
 // page 936 cannot carry them (or because their UTF-8 was broken), whichever routine called it.
 // Counts nest: an inner count's characters are added to the outer one when it ends.
+class UnrepresentableCount;
+
+// For readers that write code page 936 without Utf8ToAnsi: adds their characters written as "?"
+// to the calling thread's count.
+void CountUnrepresentable(std::size_t characters);
+
 class UnrepresentableCount {
 public:
     UnrepresentableCount();
@@ -36,7 +42,7 @@ public:
     std::size_t Characters() const { return characters_; }
 
 private:
-    friend void AddUnrepresentable(std::size_t characters);
+    friend void CountUnrepresentable(std::size_t characters);
     UnrepresentableCount* outer_;
     std::size_t characters_ = 0;
 };

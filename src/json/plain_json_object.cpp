@@ -106,6 +106,8 @@ public:
         return false;
     }
     std::size_t At() const { return at_; }
+    // Characters the decoded strings hold as "?" because code page 936 cannot carry them.
+    std::size_t Unrepresentable() const { return unrepresentable_; }
 
     // At the opening quote; leaves the position after the closing one. Where the caller asks,
     // tells where the characters are (with `decoding`, a string that holds an escape is
@@ -214,11 +216,15 @@ private:
         } else if (IsHighSurrogate(unit) && size_ - at_ >= kUnicodeEscapeLength && in_[at_] == '\\' &&
                    in_[at_ + 1] == 'u' && IsLowSurrogate(CodeUnit(in_ + at_ + 2))) {
             *out++ = '?';
+            ++unrepresentable_;
             at_ += kUnicodeEscapeLength;
         } else if (IsHighSurrogate(unit) || IsLowSurrogate(unit)) {
             out += characters_.Write(0xFFFD, out);
+            ++unrepresentable_;
         } else {
-            out += characters_.Write(static_cast<std::uint16_t>(unit), out);
+            const std::size_t written = characters_.Write(static_cast<std::uint16_t>(unit), out);
+            if (*out == '?' && unit != '?') ++unrepresentable_;
+            out += written;
         }
         return true;
     }
@@ -273,6 +279,7 @@ private:
     const unsigned char* in_;
     std::size_t size_;
     std::size_t at_ = 0;
+    std::size_t unrepresentable_ = 0;
 };
 
 // Appends the key at json[begin, begin + length) as the engine holds it, its escapes at
@@ -351,6 +358,7 @@ std::optional<PlainJsonObject> PlainJsonObject::Scan(const Text& json) {
     if (!scanner.AtEnd()) return std::nullopt;
     object.json_ = json;
     object.decoded_ = std::move(decoding.buffer);
+    object.unrepresentable_ = scanner.Unrepresentable();
     return object;
 }
 

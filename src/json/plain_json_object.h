@@ -34,6 +34,8 @@ public:
     bool ReadString(std::string_view name, Text* text) const;
 
     const Text& Json() const { return json_; }
+    // Characters its escaped strings hold as "?" because code page 936 cannot carry them.
+    std::size_t Unrepresentable() const { return unrepresentable_; }
 
 private:
     // A part of json_, or of decoded_ (which holds the top-level strings written with escapes
@@ -54,6 +56,7 @@ private:
     std::vector<Member> members_;
     std::unique_ptr<char[]> decoded_;
     Text decodedKeys_;
+    std::size_t unrepresentable_ = 0;
 };
 
 }  // namespace seo

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "duktape.h"
+#include "encoding/code_page.h"
 #include "json/bytecode_cache.h"
 #include "json/document_expressions.h"
 #include "json/engine_guard.h"
@@ -436,6 +437,8 @@ bool ScriptEngine::Defer(const Text& name, const Text& json) {
     }
     std::optional<PlainJsonObject> object = PlainJsonObject::Scan(json);
     if (!object) return false;
+    // Read from the text, the escaped characters never pass through the converter that counts them.
+    CountUnrepresentable(object->Unrepresentable());
     deferred_ = std::make_unique<Deferred>(Deferred{name, std::move(*object)});
     return true;
 }
