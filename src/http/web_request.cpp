@@ -170,8 +170,11 @@ TransportEnd EndOf(CURLcode code, const Transfer& t) {
     if (t.cancelled) return TransportEnd::kCancelled;
     if (t.tooLarge || code == CURLE_FILESIZE_EXCEEDED) return TransportEnd::kTooLarge;
     if (t.pastDeadline) return TransportEnd::kDeadline;
-    // A HEAD answer is cut off on purpose once its headers are in.
-    if (code == CURLE_OK || (t.headOnly && t.finalBlock && code == CURLE_WRITE_ERROR)) return TransportEnd::kCompleted;
+    // A HEAD answer is cut off on purpose once its headers are in. libcurl also ends well when
+    // the connection closes inside the header block, which is no whole answer.
+    if (code == CURLE_OK || (t.headOnly && t.finalBlock && code == CURLE_WRITE_ERROR)) {
+        return t.finalBlock ? TransportEnd::kCompleted : TransportEnd::kCutOff;
+    }
     if (IsSecureChannelFailure(code)) return TransportEnd::kSecureChannel;
     switch (code) {
         case CURLE_COULDNT_RESOLVE_HOST:
