@@ -527,6 +527,16 @@ TEST(WebRequest, RedirectToAnotherOriginDropsTheCallersCookieLine) {
     EXPECT_EQ(target.Requests()[0].rfind("GET /there HTTP/1.1\r\nHost: " + target.Address() + "\r\n", 0), 0u);
 }
 
+// A server that keeps its connections open sees one connection for the hops of a request and
+// for the requests after it.
+TEST(WebRequest, ConnectionStaysOpenForTheNextHopAndRequest) {
+    CaptureServer server(RedirectChain(1));
+    EXPECT_EQ(AsString(WebRequest(HttpRequest{.url = server.Url("/start")}).body), "done");
+    EXPECT_EQ(AsString(WebRequest(HttpRequest{.url = server.Url("/hop1")}).body), "done");
+    EXPECT_EQ(server.Requests().size(), 3u);
+    EXPECT_EQ(server.ConnectionCount(), 1);
+}
+
 // A header line folded onto the status line has nothing to continue, so the answer fails,
 // and it fails alike whatever the transfer before it on the same connections left behind: an
 // earlier request's headers, or the hop before it in a redirect chain. (libcurl 7.88 keeps a
