@@ -59,7 +59,8 @@ Options ReadOptions(const std::uint8_t* bytes) {
     o.reserveHook = flags & 0x20;
     o.cancelFlag = flags & 0x40;
     o.sharedCookies = flags & 0x80;
-    if (bytes[1] != 0) o.deadline = std::chrono::milliseconds(20 + (bytes[1] & 63));
+    // Short, so that inputs that wait for it still leave the fuzzer fast.
+    if (bytes[1] != 0) o.deadline = std::chrono::milliseconds(15 + (bytes[1] & 31));
     o.cancelAfter = bytes[3] & 7;
     o.path = kPaths[bytes[4] & 3];
     return o;
@@ -341,7 +342,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool holds = false;
     for (const ScriptedAnswer& answer : answers) holds = holds || answer.after == ScriptedAnswer::After::kHold;
     // A held connection ends only by the deadline; a redirect elsewhere may lead anywhere.
-    if (o.deadline.count() == 0 && (holds || !o.stayHome)) o.deadline = std::chrono::milliseconds(50);
+    if (o.deadline.count() == 0 && (holds || !o.stayHome)) o.deadline = std::chrono::milliseconds(30);
 
     std::atomic<bool> cancel{o.cancelFlag && o.cancelAfter == 0};
     ScriptedHttpServer& server = Server();
