@@ -230,8 +230,7 @@ void CheckShape(const Options& o, const seo::HttpResponse& r) {
     if (!spaces && !block) Broken("the headers are neither 5000 spaces nor one block", r);
     if (o.maxBody && r.body.size() > o.maxBody) Broken("the body passed its limit", r);
     if (o.method == seo::HttpMethod::kHead && !r.body.empty()) Broken("a HEAD request returned a body", r);
-    // The routine's failures all read alike.
-    if (spaces && !r.body.empty()) Broken("a body came without headers", r);
+    // Spaces (a failure, or a block too long to hold) carry no cookies.
     if (spaces && !r.cookies->empty()) Broken("cookies came without headers", r);
 }
 
