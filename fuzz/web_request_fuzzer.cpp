@@ -9,15 +9,20 @@
 // what follows it ('h' holds the connection open for the next request, 'r' resets it, anything
 // else closes it); in the rest "$H", "$E" and "$L" stand for the home listener's address, the
 // other listener's, and the home listener under the name localhost, and "$X" for 4096 bytes.
+// No request leaves the two listeners: an input whose redirects could lead anywhere else runs
+// with its request kept at home.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "http/cookie_store.h"
+#include "http/hop_target.h"
 #include "http/web_request.h"
 #include "scripted_http_server.h"
 
@@ -129,6 +134,33 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
     if (text.size() < prefix.size()) return false;
     for (std::size_t i = 0; i < prefix.size(); ++i) {
         if (Lower(text[i]) != prefix[i]) return false;
+    }
+    return true;
+}
+
+// Whether every redirect the answers hold leads to one of the two listeners. Any other host or
+// port may be a real server (a numeric host needs no name lookup): an input that points there
+// keeps its request at home, where the routine refuses such a redirect itself.
+bool LeadsOnlyToListeners(const std::vector<ScriptedAnswer>& answers) {
+    const seo::HopTarget from = seo::TargetOf("http://" + Authority(Listener::kHome) + "/");
+    for (const ScriptedAnswer& answer : answers) {
+        std::string_view rest = answer.bytes;
+        while (!rest.empty()) {
+            const std::size_t end = std::min(rest.find('\n'), rest.size());
+            std::string_view line = rest.substr(0, end);
+            rest.remove_prefix(std::min(end + 1, rest.size()));
+            while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
+            if (!StartsWithNoCase(line, "location:")) continue;
+            line.remove_prefix(9);
+            while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+            while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
+            const std::optional<seo::HopTarget> next = seo::RedirectTarget(from, std::string(line));
+            if (!next) continue;
+            const bool ourHost = next->host == "127.0.0.1" || next->host == "localhost";
+            const bool ourPort =
+                next->port == Server().Port(Listener::kHome) || next->port == Server().Port(Listener::kOther);
+            if (!ourHost || !ourPort) return false;
+        }
     }
     return true;
 }
@@ -340,8 +372,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ReadAnswers(std::string_view(reinterpret_cast<const char*>(data) + kOptionBytes, size - kOptionBytes));
     bool holds = false;
     for (const ScriptedAnswer& answer : answers) holds = holds || answer.after == ScriptedAnswer::After::kHold;
-    // A held connection ends only by the deadline; a redirect elsewhere may lead anywhere.
-    if (o.deadline.count() == 0 && (holds || !o.stayHome)) o.deadline = std::chrono::milliseconds(30);
+    if (!LeadsOnlyToListeners(answers)) o.stayHome = true;
+    // A held connection ends only by the deadline.
+    if (o.deadline.count() == 0 && holds) o.deadline = std::chrono::milliseconds(30);
 
     std::atomic<bool> cancel{o.cancelFlag && o.cancelAfter == 0};
     ScriptedHttpServer& server = Server();
