@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <ostream>
 
 #include "encoding/code_page.h"
 #include "generation/article_generation.h"
@@ -97,6 +98,8 @@ struct FarServiceCase {
     FailureCause cause;        // kNone: the run and every file succeed
     std::vector<Text> inDetails;  // what the run's details name
 };
+
+void PrintTo(const FarServiceCase& c, std::ostream* out) { *out << c.name; }
 
 class FarService : public ::testing::TestWithParam<FarServiceCase> {};
 
