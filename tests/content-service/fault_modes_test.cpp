@@ -15,7 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <thread>
 
 namespace seo::service_test {
 namespace {
@@ -39,6 +44,40 @@ TEST(FaultModes, DelayHoldsTheAnswerBackAtLeastThatLong) {
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
     EXPECT_EQ(JsonMember(reply.body, "str"), "由于 fine");
 }
+
+#ifndef _WIN32
+// A held answer waits for the file, however long; once it exists the request is answered as usual.
+TEST(FaultModes, HoldUntilAnswersOnlyOnceTheFileExists) {
+    char folder[] = "/tmp/content-service-hold-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string release = std::string(folder) + "/release";
+    const std::string log = std::string(folder) + "/requests";
+    ServiceProcess service({"--hold-until", release, "--request-log", log});
+    ASSERT_GT(service.Port(), 0);
+    std::atomic<bool> answered{false};
+    Reply reply;
+    std::thread client([&, port = service.Port()] {
+        reply = Exchange(port, ArticleRequest());
+        answered = true;
+    });
+    // The request is logged before its answer is held.
+    pollfd none{-1, 0, 0};
+    for (;;) {
+        std::ifstream lines(log);
+        std::string line;
+        if (std::getline(lines, line)) break;
+        poll(&none, 1, 20);
+    }
+    EXPECT_FALSE(answered) << "answered before the file existed";
+    std::ofstream(release).put('\n');
+    client.join();
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(JsonMember(reply.body, "str"), "由于 fine");
+    std::remove(release.c_str());
+    std::remove(log.c_str());
+    rmdir(folder);
+}
+#endif
 
 TEST(FaultModes, CloseSendsHalfTheDeclaredBodyAndHangsUp) {
     const Reply reply = AskWithFault({"--fault", "close"});

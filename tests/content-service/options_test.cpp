@@ -54,6 +54,7 @@ TEST(Options, ValuesOfTheOptionsTable) {
         {{"--fault", "forbidden"}, [](const ServiceOptions& o) { return o.fault.mode == FaultMode::Forbidden; }},
         {{"--fault", "maintenance"}, [](const ServiceOptions& o) { return o.fault.mode == FaultMode::Maintenance; }},
         {{"--fault", "bom"}, [](const ServiceOptions& o) { return o.fault.mode == FaultMode::Bom; }},
+        {{"--hold-until", "/tmp/release"}, [](const ServiceOptions& o) { return o.holdUntil == "/tmp/release"; }},
         {{"--huge-bytes", "1073741824", "--fault", "huge"},
          [](const ServiceOptions& o) { return o.fault.hugeBytes == 1073741824u; }},
     };

@@ -32,7 +32,17 @@ void Type(HWND box, const std::wstring& text) {
 
 bool Enabled(HWND control) { return ::IsWindowEnabled(control) != FALSE; }
 
-// The stand-in holds each request for 3 s before it answers (with-service).
+// The slow service holds every answer until this file exists.
+void ReleaseHeldAnswers() {
+    const std::wstring path = WideEnvironment(L"SEO_TEST_SLOW_RELEASE");
+    ASSERT_FALSE(path.empty()) << "run under tests/win32/with-service";
+    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    ::CloseHandle(file);
+}
+
+// The stand-in holds each request for 3 s before it answers, and until the test releases it
+// (with-service).
 class WindowSlowService : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -60,45 +70,37 @@ TEST_F(WindowSlowService, ThreePassesLeaveTheWindowFreeAndShowEachPass) {
     EXPECT_FALSE(Enabled(generate)) << "the run ended before the click returned";
     WindowProbe probe(w.Window().Handle());
 
-    // While a pass waits at the service: the page switch, typing and a click on the greyed-out
-    // button, then a look that the same pass still waits. A machine too busy to do it all within
-    // one pass's wait tries again in the next.
-    bool checkedWhileWaiting = false;
-    for (int pass = 1; pass <= 3 && !checkedWhileWaiting; ++pass) {
-        SCOPED_TRACE(pass);
-        const std::wstring caption = L"第 " + std::to_wstring(pass) + L"/3 次处理中…";
-        ASSERT_TRUE(PumpUntil([&] {
-            return Enabled(generate) || (CountLines(log_) >= before + pass && WindowTextOf(status) == caption);
-        }));
-        if (Enabled(generate)) break;  // the run has ended
-        if (CountLines(log_) != before + pass) continue;
-        EXPECT_TRUE(Screenshot(w.Window().Handle(), L"screenshot-win32-status-pass.png"));
+    // While the first pass waits at the service (held there until the test lets it answer): the
+    // page switch, typing and a click on the greyed-out button, then a look that it still waits.
+    const std::wstring caption = L"第 1/3 次处理中…";
+    ASSERT_TRUE(PumpUntil([&] { return CountLines(log_) >= before + 1 && WindowTextOf(status) == caption; }));
+    EXPECT_TRUE(Screenshot(w.Window().Handle(), L"screenshot-win32-status-pass.png"));
 
-        w.ClickTab(1);
-        HWND usage = w.Control(control::kUsageBox);
-        EXPECT_TRUE(PumpUntil([&] {
-            return TabCtrl_GetCurSel(tabs) == 1 && ::IsWindowVisible(usage) && !::GetUpdateRect(tabs, nullptr, FALSE) &&
-                   !::GetUpdateRect(usage, nullptr, FALSE);
-        })) << "the usage page was not shown and painted";
-        EXPECT_TRUE(Screenshot(w.Window().Handle(), L"screenshot-win32-run-usage-page.png"));
-        w.ClickTab(0);
-        EXPECT_TRUE(PumpUntil([&] { return TabCtrl_GetCurSel(tabs) == 0 && ::IsWindowVisible(status); }));
+    w.ClickTab(1);
+    HWND usage = w.Control(control::kUsageBox);
+    EXPECT_TRUE(PumpUntil([&] {
+        return TabCtrl_GetCurSel(tabs) == 1 && ::IsWindowVisible(usage) && !::GetUpdateRect(tabs, nullptr, FALSE) &&
+               !::GetUpdateRect(usage, nullptr, FALSE);
+    })) << "the usage page was not shown and painted";
+    EXPECT_TRUE(Screenshot(w.Window().Handle(), L"screenshot-win32-run-usage-page.png"));
+    w.ClickTab(0);
+    EXPECT_TRUE(PumpUntil([&] { return TabCtrl_GetCurSel(tabs) == 0 && ::IsWindowVisible(status); }));
 
-        HWND source = w.Control(control::kSourceBox);
-        Type(source, L"，等待时补充");
-        EXPECT_EQ(WindowTextOf(source), L"我们的文章很重要，等待时补充");
-        HWND passes = w.Control(control::kPassCountBox);
-        ::SetWindowTextW(passes, L"");
-        Type(passes, L"7");
-        EXPECT_EQ(WindowTextOf(passes), L"7");
+    HWND source = w.Control(control::kSourceBox);
+    Type(source, L"，等待时补充");
+    EXPECT_EQ(WindowTextOf(source), L"我们的文章很重要，等待时补充");
+    HWND passes = w.Control(control::kPassCountBox);
+    ::SetWindowTextW(passes, L"");
+    Type(passes, L"7");
+    EXPECT_EQ(WindowTextOf(passes), L"7");
 
-        EXPECT_FALSE(Enabled(generate));
-        ::SendMessageW(generate, BM_CLICK, 0, 0);  // starts nothing: counted at the service below
-        DispatchPendingMessages();
-
-        checkedWhileWaiting = !Enabled(generate) && CountLines(log_) == before + pass && WindowTextOf(status) == caption;
-    }
-    EXPECT_TRUE(checkedWhileWaiting) << "no pass was still waiting once the window had been used";
+    EXPECT_FALSE(Enabled(generate));
+    ::SendMessageW(generate, BM_CLICK, 0, 0);  // starts nothing: counted at the service below
+    DispatchPendingMessages();
+    EXPECT_FALSE(Enabled(generate));
+    EXPECT_EQ(CountLines(log_), before + 1);
+    EXPECT_EQ(WindowTextOf(status), caption);
+    ReleaseHeldAnswers();
 
     ASSERT_TRUE(PumpUntil([&] { return Enabled(generate); }));
     probe.Stop();

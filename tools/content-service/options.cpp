@@ -60,6 +60,8 @@ std::string Usage() {
            "                     status of the redirect answer: 301, 302, 303, 307 or 308 (default 302)\n"
            "  --redirect-to URL  Location of the redirect answer (needed by --fault redirect)\n"
            "  --request-log FILE append one JSON line per request received\n"
+           "  --hold-until FILE  hold each answer of /api.php until FILE exists, so that a test\n"
+           "                     decides when a waiting request is answered\n"
            "  --threads N        most worker threads, one per open connection (default 2048)\n"
            "  --backlog N        listen backlog (default 4096)\n"
            "  --help             this text\n"
@@ -131,6 +133,9 @@ ParsedOptions ParseOptions(int argc, const char* const* argv) {
         } else if (arg == "--request-log") {
             ok = !value.empty();
             o.requestLog = std::string(value);
+        } else if (arg == "--hold-until") {
+            ok = !value.empty();
+            o.holdUntil = std::string(value);
         } else if (arg == "--threads") {
             ok = ParseNumber(value, std::size_t{1}, std::size_t{100000}, o.threads);
         } else if (arg == "--backlog") {

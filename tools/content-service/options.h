@@ -17,6 +17,7 @@ struct ServiceOptions {
     JsonEscaping escaping = JsonEscaping::Utf8;  // of the JSON answers
     FaultSettings fault;
     std::string requestLog;          // empty: no log
+    std::string holdUntil;           // a file: each API answer waits until it exists; empty: none
     std::size_t threads = 2048;      // most workers at once, one per open connection
     int backlog = 4096;              // connections waiting to be accepted
 };

@@ -16,6 +16,8 @@
 #include <chrono>
 #include <cstdint>
 #include <exception>
+#include <filesystem>
+#include <system_error>
 #include <random>
 #include <string_view>
 #include <thread>
@@ -23,6 +25,14 @@
 
 namespace seo::service {
 namespace {
+
+// Nothing announces a file another process creates, so look again now and then.
+void WaitForFile(const std::string& path, StopSignal& stop) {
+    std::error_code error;
+    while (!std::filesystem::exists(path, error)) {
+        if (stop.WaitFor(std::chrono::milliseconds(20))) return;
+    }
+}
 
 // The library takes a multipart body apart by itself and hides its bytes, but the
 // service must read every body exactly as sent. So the Content-Type value is
@@ -144,6 +154,7 @@ void ContentService::AnswerApi(const httplib::Request& req, httplib::Response& r
     const std::size_t number = ++apiRequests_;
     const auto delay = delay_.Next();
     if (delay.count() > 0) stop_.WaitFor(delay);
+    if (!options_.holdUntil.empty()) WaitForFile(options_.holdUntil, stop_);
     const Answer answer = AnswerApiRequest(req.get_header_value("Content-Type"), body);
     const FaultSettings& fault = options_.fault;
     const FaultMode mode = number % fault.every == 0 ? fault.mode : FaultMode::None;
