@@ -113,7 +113,8 @@ Text ProxyFromEnvironment(const EnvironmentLookup& lookup, const HopTarget& hop)
         noProxy && NoProxyExempts(noProxy, hop.host, hop.port)) {
         return Text();
     }
-    const char* value = hop.https ? FirstSet(lookup, "https_proxy", "HTTPS_PROXY") : FirstSet(lookup, "http_proxy", nullptr);
+    const char* value =
+        hop.https ? FirstSet(lookup, "https_proxy", "HTTPS_PROXY") : FirstSet(lookup, "http_proxy", nullptr);
     if (!value) value = FirstSet(lookup, "all_proxy", "ALL_PROXY");
     if (!value) return Text();
     return WithProxyScheme(Trim(value));
