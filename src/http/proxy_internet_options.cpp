@@ -111,7 +111,15 @@ Text ProxyFromInternetOptionsList(const Text& list, bool https) {
     return Text();
 }
 
+bool BypassListTakesLoopback(const Text& bypass) {
+    for (const std::string_view entry : Entries(bypass)) {
+        if (LowerCase(Text(entry)) == "<-loopback>") return true;
+    }
+    return false;
+}
+
 bool BypassListExempts(const Text& bypass, const HopTarget& hop) {
+    if (IsLoopbackHost(hop.host) && !BypassListTakesLoopback(bypass)) return true;
     for (const std::string_view entry : Entries(bypass)) {
         if (EntryExempts(entry, hop)) return true;
     }

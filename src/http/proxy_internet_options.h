@@ -16,7 +16,11 @@ Text ProxyFromInternetOptionsList(const Text& list, bool https);
 // Whether a bypass list exempts a request to `hop`. Entries are separated by ";" or blanks and
 // compared without letter case: "<local>" is every host without a dot in its name; otherwise a
 // host pattern where "*" stands for any run of characters ("*.corp.example", "10.*"), with an
-// optional "scheme://" before it and ":port" after it, which must then match too.
+// optional "scheme://" before it and ":port" after it, which must then match too. This machine
+// (see IsLoopbackHost) is exempt without an entry, unless the list holds "<-loopback>".
 bool BypassListExempts(const Text& bypass, const HopTarget& hop);
+
+// Whether the list holds "<-loopback>": requests to this machine then take the proxy as well.
+bool BypassListTakesLoopback(const Text& bypass);
 
 }  // namespace seo

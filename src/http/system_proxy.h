@@ -8,7 +8,8 @@
 namespace seo {
 
 // The libcurl proxy URL for a request to `hop`, or empty for a direct connection. The setting
-// is looked up afresh for every call, so a change applies to the next request.
+// is looked up afresh for every call, so a change applies to the next request. Requests to this
+// machine go direct, unless Internet Options' bypass list holds "<-loopback>".
 Text SystemProxyFor(const HopTarget& hop);
 
 }  // namespace seo

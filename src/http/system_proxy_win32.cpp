@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "http/proxy_address.h"
 #include "http/proxy_internet_options.h"
 
 namespace seo {
@@ -159,6 +160,8 @@ Discovery RememberedDiscovery(const InternetOptions& options, const Text& url) {
 Text SystemProxyFor(const HopTarget& hop) {
     const std::optional<InternetOptions> options = ReadInternetOptions();
     if (!options) return Text();
+    // Decided before any automatic configuration, so requests to the stand-in never wait for one.
+    if (IsLoopbackHost(hop.host) && !BypassListTakesLoopback(options->bypass)) return Text();
     // An automatic configuration comes first; where it finds nothing the fixed settings hold,
     // as in the platform's own programs.
     if (options->autoDetect || !options->scriptUrl.empty()) {

@@ -281,12 +281,11 @@ void SetUpHandle(CURL* e, const HandleSetUp& setUp, Transfer& t) {
 }
 
 // Where a hop goes. Through the caller's proxy whenever it names one, exactly as it always has.
-// Otherwise through the proxy the user has set, except to this machine itself: no such proxy
+// Otherwise through the proxy the user has set, which leaves this machine direct: no such proxy
 // serves loopback (browsers and Windows' own programs go direct there too), and the stand-in
-// service and every test server listen there, so a user's proxy cannot break them.
+// service listens there.
 Text ProxyFor(const Text& callerProxyString, const HopTarget& hop) {
     if (!callerProxyString.empty()) return CurlProxyFor(callerProxyString, hop.https);
-    if (IsLoopbackHost(hop.host)) return Text();
     return SystemProxyFor(hop);
 }
 

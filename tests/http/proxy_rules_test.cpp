@@ -229,6 +229,14 @@ TEST(ProxyRules, InternetOptionsBypassList) {
         {"https://service.example.com", service, false},
         {"https://*.example.com", Hop("https", "service.example.com", 443), true},
         {"<-loopback>", service, false},
+        // This machine goes direct without an entry, unless "<-loopback>" takes that away.
+        {"", Hop("http", "127.0.0.1", 8790), true},
+        {"", Hop("https", "localhost", 443), true},
+        {"other.com", Hop("http", "[::1]", 80), true},
+        {"<-loopback>", Hop("http", "127.0.0.1", 8790), false},
+        {"other.com;<-LOOPBACK>", Hop("http", "localhost", 80), false},
+        {"<-loopback>;127.*", Hop("http", "127.0.0.1", 8790), true},
+        {"<-loopback> <local>", Hop("http", "localhost", 80), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("\"") + c.bypass + "\" for " + c.hop.scheme + "://" + c.hop.host);

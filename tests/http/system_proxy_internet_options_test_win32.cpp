@@ -55,7 +55,7 @@ UserProxySetting::InternetOptions Fixed(std::string list, std::string bypass = {
 struct OptionsCase {
     const char* name;
     UserProxySetting::InternetOptions options;  // "%PROXY": the recording proxy's address
-    std::string url;
+    std::string url;  // "%PORT": the port of a capture server on 127.0.0.1
     bool throughProxy;
 };
 
@@ -79,25 +79,37 @@ const OptionsCase kOptionsCases[] = {
      kHttp,
      true},
     {"detection that finds nothing, and no fixed proxy", {.autoDetect = true}, kHttp, false},
+    {"this machine goes direct", Fixed("%PROXY"), "http://127.0.0.1:%PORT/api.php", false},
+    {"this machine by name goes direct", Fixed("%PROXY"), "http://localhost:%PORT/api.php", false},
+    {"<-loopback> sends this machine through the proxy", Fixed("%PROXY", "<-loopback>"),
+     "http://127.0.0.1:%PORT/api.php", true},
+    {"<-loopback> beside an entry that bypasses it", Fixed("%PROXY", "<-loopback>;127.*"),
+     "http://127.0.0.1:%PORT/api.php", false},
 };
 
 TEST(UserProxyInternetOptions, OptionsTable) {
     for (const OptionsCase& c : kOptionsCases) {
         SCOPED_TRACE(c.name);
         LoopbackProxy proxy(kOk, "502 Bad Gateway");
+        CaptureServer service(HttpAnswer("200 OK", {}, "direct"));
         UserProxySetting setting;
         UserProxySetting::InternetOptions options = c.options;
         options.proxyList = Replaced(options.proxyList, "%PROXY", proxy.Address());
         setting.SetInternetOptions(options);
-        const HttpResponse response = Get(c.url);
+        const std::string url = Replaced(c.url, "%PORT", std::to_string(service.Port()));
+        const HttpResponse response = Get(url);
         if (c.throughProxy) {
             ASSERT_EQ(proxy.Requests().size(), 1u);
-            EXPECT_EQ(proxy.Requests()[0].rfind(LineAtTheProxy(c.url), 0), 0u) << proxy.Requests()[0];
+            EXPECT_EQ(proxy.Requests()[0].rfind(LineAtTheProxy(url), 0), 0u) << proxy.Requests()[0];
             EXPECT_EQ(response.outcome.proxy, "http://" + proxy.Address());
+            EXPECT_TRUE(service.Requests().empty());
         } else {
             EXPECT_TRUE(proxy.Requests().empty());
             EXPECT_EQ(response.outcome.proxy, "");
-            EXPECT_TRUE(response.body.empty());
+            // Only the capture server answers a direct request; the other names lead nowhere.
+            const bool toService = c.url.find("%PORT") != std::string::npos;
+            EXPECT_EQ(service.Requests().size(), toService ? 1u : 0u);
+            EXPECT_EQ(std::string(response.body.begin(), response.body.end()), toService ? "direct" : "");
         }
     }
 }
