@@ -134,9 +134,10 @@ Discovery Discover(const InternetOptions& options, const Text& url) {
     return {};
 }
 
-// Discover, or what it said for the same settings and URL within its life. One discovery runs
-// at a time: the requests of a batch that start together wait for the first one's answer
-// instead of each detecting again.
+// Discover, or what it said for the same settings and URL within its life. Finding nothing
+// holds for every URL, so it is kept for the settings alone: each new URL of a batch does not
+// detect again. One discovery runs at a time: the requests of a batch that start together wait
+// for the first one's answer instead of each detecting again.
 Discovery RememberedDiscovery(const InternetOptions& options, const Text& url) {
     struct Remembered {
         Clock::time_point at;
@@ -145,13 +146,16 @@ Discovery RememberedDiscovery(const InternetOptions& options, const Text& url) {
     static std::mutex mutex;
     static std::map<std::wstring, Remembered> remembered;
 
-    const std::wstring key = (options.autoDetect ? L"detect\n" : L"\n") + options.scriptUrl + L"\n" + WideUrl(url);
+    const std::wstring settingsKey = (options.autoDetect ? L"detect\n" : L"\n") + options.scriptUrl;
+    const std::wstring urlKey = settingsKey + L"\n" + WideUrl(url);
     std::lock_guard lock(mutex);
     const Clock::time_point now = Clock::now();
     std::erase_if(remembered, [&](const auto& entry) { return now - entry.second.at >= kDiscoveryLife; });
-    if (const auto found = remembered.find(key); found != remembered.end()) return found->second.discovery;
+    for (const std::wstring& key : {settingsKey, urlKey}) {
+        if (const auto found = remembered.find(key); found != remembered.end()) return found->second.discovery;
+    }
     Discovery discovery = Discover(options, url);
-    remembered[key] = {Clock::now(), discovery};
+    remembered[discovery.found ? urlKey : settingsKey] = {Clock::now(), discovery};
     return discovery;
 }
 

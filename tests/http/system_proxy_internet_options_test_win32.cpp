@@ -152,7 +152,7 @@ TEST(UserProxyInternetOptions, ConfigurationScript) {
 }
 
 // A script that cannot be had leaves the fixed proxy in force, and is not asked for again at
-// every request.
+// every request, nor for every new URL.
 TEST(UserProxyInternetOptions, ScriptThatFailsLeavesTheFixedProxy) {
     LoopbackProxy proxy(kOk);
     CaptureServer scripts(HttpAnswer("404 Not Found", {}, "no such script"));
@@ -162,7 +162,7 @@ TEST(UserProxyInternetOptions, ScriptThatFailsLeavesTheFixedProxy) {
     const Clock::time_point started = Clock::now();
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(Get(kHttp).outcome.proxy, "http://" + proxy.Address());
+        EXPECT_EQ(Get(kHttp + "?n=" + std::to_string(i)).outcome.proxy, "http://" + proxy.Address());
     }
     EXPECT_EQ(proxy.Requests().size(), 3u);
     EXPECT_GE(scripts.Requests().size(), 1u);
