@@ -81,9 +81,10 @@ const OptionsCase kOptionsCases[] = {
     {"detection that finds nothing, and no fixed proxy", {.autoDetect = true}, kHttp, false},
     {"this machine goes direct", Fixed("%PROXY"), "http://127.0.0.1:%PORT/api.php", false},
     {"this machine by name goes direct", Fixed("%PROXY"), "http://localhost:%PORT/api.php", false},
-    {"<-loopback> sends this machine through the proxy", Fixed("%PROXY", "<-loopback>"),
-     "http://127.0.0.1:%PORT/api.php", true},
-    {"<-loopback> beside an entry that bypasses it", Fixed("%PROXY", "<-loopback>;127.*"),
+    // The other tests share the prefix and talk to 127.0.0.1 or localhost: those stay direct.
+    {"<-loopback> sends this machine through the proxy", Fixed("%PROXY", "<-loopback>;127.0.0.1;localhost"),
+     "http://127.0.0.9:8790/api.php", true},
+    {"<-loopback> beside an entry that bypasses it", Fixed("%PROXY", "<-loopback>;127.*;localhost"),
      "http://127.0.0.1:%PORT/api.php", false},
 };
 
