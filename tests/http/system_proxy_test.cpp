@@ -4,6 +4,7 @@
 // that goes through a proxy reaches it.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -185,7 +186,8 @@ TEST(UserProxy, RouteTable) {
 }
 
 // A proxy that cannot be reached, or will not open a tunnel, leaves the service unreachable,
-// and the outcome names the proxy, so a message can say where the way was blocked.
+// and the outcome names the proxy, so a message can say where the way was blocked. One that
+// never answers holds the request no longer than its deadline.
 TEST(UserProxy, ProxyThatRefusesLeavesTheServiceUnreachable) {
     const std::string closed = "127.0.0.1:" + std::to_string(ClosedPort());
     {
@@ -215,6 +217,17 @@ TEST(UserProxy, ProxyThatRefusesLeavesTheServiceUnreachable) {
         EXPECT_EQ(response.outcome.proxyStatus, 403);
         EXPECT_TRUE(response.body.empty());
         EXPECT_EQ(response.headers, Text(5000, ' '));
+    }
+    {
+        SCOPED_TRACE("the proxy takes the request and never answers");
+        LoopbackProxy silent("");
+        UserProxySetting setting;
+        setting.Set(silent.Address(), "", "");
+        const HttpResponse response = WebRequest(HttpRequest{
+            .url = kService, .method = HttpMethod::kPost, .bodyText = "a=1", .deadline = std::chrono::seconds(2)});
+        EXPECT_EQ(response.outcome.end, TransportEnd::kDeadline) << TransportEndName(response.outcome.end);
+        EXPECT_EQ(response.outcome.proxy, "http://" + silent.Address());
+        EXPECT_TRUE(response.body.empty());
     }
 }
 
