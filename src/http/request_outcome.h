@@ -29,6 +29,11 @@ struct RequestOutcome {
     int status = 0;
     // Where a refused redirect pointed (kRedirectedElsewhere): its host and port.
     Text redirectHost{};
+    // The proxy the last hop went through, without user name or password; empty when it went
+    // direct. With kUnreachable it tells a proxy that could not be reached from a service.
+    Text proxy{};
+    // The status with which that proxy refused to open a tunnel (kUnreachable); 0 otherwise.
+    int proxyStatus = 0;
 
     bool Completed() const { return end == TransportEnd::kCompleted; }
 };

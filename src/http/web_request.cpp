@@ -15,8 +15,10 @@
 #include "http/cookie_store.h"
 #include "http/connection_pool.h"
 #include "http/hop_target.h"
+#include "http/proxy_address.h"
 #include "http/request_text.h"
 #include "http/response_headers.h"
+#include "http/system_proxy.h"
 #include "text/fatal_error.h"
 #include "text/text_ops.h"
 
@@ -51,6 +53,7 @@ struct Transfer {
     bool tooLarge = false;
     bool pastDeadline = false;
     bool cancelled = false;
+    bool tunnelRefused = false;  // the proxy answered the request for a tunnel with a refusal
 };
 
 int StatusOf(std::string_view statusLine) {
@@ -171,6 +174,8 @@ TransportEnd EndOf(CURLcode code, const Transfer& t) {
     if (t.cancelled) return TransportEnd::kCancelled;
     if (t.tooLarge || code == CURLE_FILESIZE_EXCEEDED) return TransportEnd::kTooLarge;
     if (t.pastDeadline) return TransportEnd::kDeadline;
+    // Whatever libcurl makes of it, the service could not be reached through the proxy.
+    if (t.tunnelRefused) return TransportEnd::kUnreachable;
     // A HEAD answer is cut off on purpose once its headers are in. libcurl also ends well when
     // the connection closes inside the header block, which is no whole answer.
     if (code == CURLE_OK || (t.headOnly && t.finalBlock && code == CURLE_WRITE_ERROR)) {
@@ -257,7 +262,10 @@ void SetUpHandle(CURL* e, const HandleSetUp& setUp, Transfer& t) {
     curl_easy_setopt(e, CURLOPT_PATH_AS_IS, 1L);
     curl_easy_setopt(e, CURLOPT_HTTP_CONTENT_DECODING, 0L);
     curl_easy_setopt(e, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-    curl_easy_setopt(e, CURLOPT_NOPROXY, "");  // no environment variable decides the route
+    // Where each hop goes, the proxy the user has set included, is decided once, by ProxyFor,
+    // and handed over as CURLOPT_PROXY ("" for direct), so libcurl reads no proxy variable of
+    // its own; an empty exemption list keeps it from applying no_proxy on top of that choice.
+    curl_easy_setopt(e, CURLOPT_NOPROXY, "");
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
@@ -270,6 +278,15 @@ void SetUpHandle(CURL* e, const HandleSetUp& setUp, Transfer& t) {
     curl_easy_setopt(e, CURLOPT_NOPROGRESS, watched ? 0L : 1L);
     curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, watched ? OnProgress : nullptr);
     curl_easy_setopt(e, CURLOPT_XFERINFODATA, &t);
+}
+
+// Where a hop goes. Through the caller's proxy whenever it names one, exactly as it always has.
+// Otherwise through the proxy the user has set, which leaves this machine direct: no such proxy
+// serves loopback (browsers and Windows' own programs go direct there too), and the stand-in
+// service listens there.
+Text ProxyFor(const Text& callerProxyString, const HopTarget& hop) {
+    if (!callerProxyString.empty()) return CurlProxyFor(callerProxyString, hop.https);
+    return SystemProxyFor(hop);
 }
 
 // Runs one transfer as curl_easy_perform would, within `multi`, whose connection cache outlives
@@ -326,8 +343,9 @@ bool FollowRedirects(CURLM* multi, EasyHandle easy, const HandleSetUp& setUp, co
         SetUpHandle(e, setUp, t);
         t.headOnly = method == HttpMethod::kHead;
         const Text hopUrl = hop.ConnectUrl();
-        const Text curlProxy = CurlProxyFor(proxyString, hop.https);
-        const Text requestTarget = (!curlProxy.empty() && !hop.https) ? hop.AbsoluteTarget() : hop.path;
+        const Text curlProxy = ProxyFor(proxyString, hop);
+        // An http proxy is told the whole URL; a SOCKS one only carries the request as it is.
+        const Text requestTarget = (!hop.https && ProxyNamesWholeUrl(curlProxy)) ? hop.AbsoluteTarget() : hop.path;
         curl_easy_setopt(e, CURLOPT_URL, hopUrl.c_str());
         curl_easy_setopt(e, CURLOPT_REQUEST_TARGET, requestTarget.c_str());
         curl_easy_setopt(e, CURLOPT_PROXY, curlProxy.c_str());
@@ -336,6 +354,15 @@ bool FollowRedirects(CURLM* multi, EasyHandle easy, const HandleSetUp& setUp, co
         SetMethod(e, method, body);
         const CURLcode code = Perform(multi, e);  // judged by what arrived, as the platform's reads are
         if (t.outOfMemory) RaiseFatalError(OutOfMemoryError(t.failedAllocation));
+        outcome.proxy = ProxyShown(curlProxy);
+        outcome.proxyStatus = 0;
+        t.tunnelRefused = false;
+        if (!curlProxy.empty() && !t.finalBlock) {
+            long tunnelStatus = 0;
+            curl_easy_getinfo(e, CURLINFO_HTTP_CONNECTCODE, &tunnelStatus);
+            t.tunnelRefused = tunnelStatus >= 300;
+            if (t.tunnelRefused) outcome.proxyStatus = static_cast<int>(tunnelStatus);
+        }
         outcome.end = EndOf(code, t);
         if (t.finalBlock) outcome.status = t.status;
         if (outcome.end == TransportEnd::kTooLarge) return false;
