@@ -49,16 +49,6 @@ const ChildRoutineRegistration kExhaustedMemoryOnAWorker("fatal-memory-worker", 
 const ChildRoutineRegistration kExhaustedMemoryOnTheWindowThread("fatal-memory-window",
                                                                 &ExhaustedMemoryOnTheWindowThread);
 
-std::wstring TextOfBox(HWND box) {
-    std::wstring text;
-    for (HWND child = ::GetWindow(box, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
-        wchar_t className[16] = {};
-        ::GetClassNameW(child, className, 16);
-        if (std::wstring(className) == L"Static") text += WindowTextOf(child);
-    }
-    return text;
-}
-
 struct FatalCase {
     const char* routine;
     std::wstring text;
@@ -77,17 +67,19 @@ TEST(FatalErrorBox, NamesTheErrorThenEndsWithMinusOne) {
         HANDLE child = StartChildRoutine(c.routine);
         ASSERT_NE(child, nullptr);
         HWND box = nullptr;
+        std::wstring text;
         // The box is found as soon as it exists, before its text is in; a child that ends
         // without the box (an uncaught exception, say) ends the wait too.
-        PumpUntil([&box, child] {
+        PumpUntil([&] {
             box = ::FindWindowW(L"#32770", L"错误");
-            if (box != nullptr && !TextOfBox(box).empty()) return true;
+            if (box != nullptr) text = StaticTextsOf(box);
+            if (text == c.text) return true;
             return ::WaitForSingleObject(child, 0) == WAIT_OBJECT_0;
         });
         const bool shown = box != nullptr;
         EXPECT_TRUE(shown) << "no box titled 错误";
         if (shown) {
-            EXPECT_EQ(TextOfBox(box), c.text);
+            EXPECT_EQ(text, c.text);
             ::PostMessageW(box, WM_COMMAND, IDOK, 0);
         }
         EXPECT_EQ(WaitForChild(child), -1);

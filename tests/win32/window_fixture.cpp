@@ -93,13 +93,19 @@ void WhenModalOpens(WindowUnderTest& window, std::function<void(HWND modal)> rou
     });
 }
 
+// A box lays itself out after its text is in, destroying the buttons it does not use, so a walk
+// along its children can meet one that is gone; the enumeration takes its list first.
 std::wstring StaticTextsOf(HWND dialog) {
     std::wstring text;
-    for (HWND child = ::GetWindow(dialog, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
-        wchar_t className[16] = {};
-        ::GetClassNameW(child, className, 16);
-        if (::lstrcmpiW(className, L"Static") == 0) text += WindowTextOf(child);
-    }
+    ::EnumChildWindows(
+        dialog,
+        [](HWND child, LPARAM into) -> BOOL {
+            wchar_t className[16] = {};
+            ::GetClassNameW(child, className, 16);
+            if (::lstrcmpiW(className, L"Static") == 0) *reinterpret_cast<std::wstring*>(into) += WindowTextOf(child);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&text));
     return text;
 }
 
