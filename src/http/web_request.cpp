@@ -304,7 +304,7 @@ bool FollowRedirects(CURL* e, const HttpRequest& request, const HopTarget& targe
         curl_easy_setopt(e, CURLOPT_HTTPHEADER, hopHeaders);
         curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, RemainingMilliseconds(t));
         SetMethod(e, method, body);
-        const CURLcode code = curl_easy_perform(e);  // judged by what arrived, as the platform's reads are
+        const CURLcode code = curl_easy_perform(e);  // EndOf weighs the code against what arrived
         if (t.outOfMemory) RaiseFatalError(OutOfMemoryError(t.failedAllocation));
         outcome.end = EndOf(code, t);
         if (t.finalBlock) outcome.status = t.status;
