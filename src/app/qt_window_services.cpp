@@ -14,7 +14,6 @@
 #include "app/pumping_wait.h"
 #include "app/qt_text.h"
 #include "app/status_label.h"
-#include "generation/thread_start.h"
 
 namespace seo {
 namespace {
@@ -98,8 +97,6 @@ bool QtWindowServices::PumpingWait(std::optional<std::int32_t> amount, std::int3
 }
 
 void QtWindowServices::OpenAddress(const Text& url) { dialogs_->OpenAddress(QUrl(TextToQString(url))); }
-
-bool QtWindowServices::StartThread(std::function<void()> routine) { return StartDetachedThread(std::move(routine)); }
 
 void QtWindowServices::PostToWindow(int delayMilliseconds, std::function<void()> routine) {
     // A timer can only be started on its own thread: the posted event starts it on the window's.

@@ -1,6 +1,5 @@
 #include "win32/win32_window_services.h"
 
-#include "generation/thread_start.h"
 #include "win32/message_loop.h"
 #include "win32/wide_text.h"
 
@@ -98,10 +97,6 @@ bool Win32WindowServices::PumpingWait(std::optional<std::int32_t> amount, std::i
 }
 
 void Win32WindowServices::OpenAddress(const Text& url) { dialogs_->OpenAddress(TextToWide(url)); }
-
-bool Win32WindowServices::StartThread(std::function<void()> routine) {
-    return StartDetachedThread(std::move(routine));
-}
 
 void Win32WindowServices::PostToWindow(int delayMilliseconds, std::function<void()> routine) {
     posts_->Post(delayMilliseconds, std::move(routine));
