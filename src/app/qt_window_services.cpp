@@ -14,11 +14,10 @@
 #include "app/pumping_wait.h"
 #include "app/qt_text.h"
 #include "app/status_label.h"
+#include "window/window_description.h"
 
 namespace seo {
 namespace {
-
-const QString kMessageTitle = QStringLiteral("信息：");
 
 template <typename Control>
 Control* FindControl(QWidget& window, std::string_view name) {
@@ -76,7 +75,7 @@ void QtWindowServices::SetButtonEnabled(std::string_view control, bool enabled) 
 bool QtWindowServices::ShowBatchReport(const BatchReport& report) { return dialogs_->ShowBatchReport(&window_, report); }
 
 void QtWindowServices::ShowMessage(const Text& text) {
-    dialogs_->ShowMessage(&window_, kMessageTitle, TextToMultiLine(text));
+    dialogs_->ShowMessage(&window_, Utf8ToQString(window::kMessageTitle), TextToMultiLine(text));
 }
 
 std::vector<NativePath> QtWindowServices::ChooseFilesToOpen(const Text& title) {

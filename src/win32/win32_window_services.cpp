@@ -2,11 +2,10 @@
 
 #include "win32/message_loop.h"
 #include "win32/wide_text.h"
+#include "window/window_description.h"
 
 namespace seo::win32 {
 namespace {
-
-constexpr wchar_t kMessageTitle[] = L"信息：";
 
 std::wstring WindowText(HWND control) {
     const int length = ::GetWindowTextLengthW(control);
@@ -76,7 +75,7 @@ bool Win32WindowServices::ShowBatchReport(const BatchReport& report) {
 }
 
 void Win32WindowServices::ShowMessage(const Text& text) {
-    dialogs_->ShowMessage(window_.Handle(), kMessageTitle, TextToMultiLine(text));
+    dialogs_->ShowMessage(window_.Handle(), Utf8ToWide(window::kMessageTitle), TextToMultiLine(text));
 }
 
 std::vector<NativePath> Win32WindowServices::ChooseFilesToOpen(const Text& title) {
