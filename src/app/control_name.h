@@ -4,12 +4,11 @@
 
 #include <string_view>
 
+#include "app/qt_text.h"
 #include "generation/control_names.h"
 
 namespace seo {
 
-inline QString ControlName(std::string_view name) {
-    return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
-}
+inline QString ControlName(std::string_view name) { return Utf8ToQString(name); }
 
 }  // namespace seo

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "app/qt_text.h"
+#include "window/window_description.h"
 
 namespace seo {
 namespace {
@@ -58,7 +59,7 @@ void ReportFatalError(const FatalError& error) {
 QMessageBox* CreateFatalErrorBox(const FatalError& error) {
     QString text = TextToQString(FatalErrorText(error));
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    auto* box = new QMessageBox(QMessageBox::Critical, QStringLiteral("错误"), text, QMessageBox::Ok);
+    auto* box = new QMessageBox(QMessageBox::Critical, Utf8ToQString(window::kFatalErrorTitle), text, QMessageBox::Ok);
     box->setObjectName(QStringLiteral("fatalErrorBox"));
     box->setTextFormat(Qt::PlainText);
     return box;

@@ -8,7 +8,7 @@ class QMessageBox;
 
 namespace seo {
 
-// Title "错误", the error icon, OK, and the error's text.
+// The description's title (window::kFatalErrorTitle), the error icon, OK, and the error's text.
 QMessageBox* CreateFatalErrorBox(const FatalError& error);
 
 // From now on a fatal error on any thread is shown by the application's thread in the box,

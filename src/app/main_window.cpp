@@ -18,12 +18,12 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <optional>
 
 #include "app/control_name.h"
 #include "app/fitted_font.h"
 #include "app/fixed_line_widgets.h"
 #include "app/links_view_library.h"
+#include "app/qt_text.h"
 #include "app/status_label.h"
 #include "app/usage_picture.h"
 #include "app/window_icon.h"
@@ -31,14 +31,12 @@
 namespace seo {
 namespace {
 
-const QColor kBlack(0, 0, 0);
-const QColor kWhite(255, 255, 255);
+using window::ControlDescription;
+using window::ControlKind;
 
 // The tabs' titles are drawn at 21 pixels; a tab no taller than the text keeps the page's top
 // rows free for the controls placed just below the tabs. A CJK face's lines are half as tall
-// again as its characters, so the tabs also end above the topmost control, 标签8 at y 32.
-constexpr int kTopmostControl = 32;
-
+// again as its characters, so the tabs also end above the topmost control.
 class CompactTabBar final : public QTabBar {
 public:
     using QTabBar::QTabBar;
@@ -46,7 +44,7 @@ public:
 protected:
     QSize tabSizeHint(int index) const override {
         QSize size = QTabBar::tabSizeHint(index);
-        size.setHeight(std::min({size.height(), fontMetrics().height() + 6, kTopmostControl - 1}));
+        size.setHeight(std::min({size.height(), fontMetrics().height() + 6, window::TopmostControl() - 1}));
         return size;
     }
 };
@@ -86,63 +84,43 @@ void CentreDigitsVertically(QLineEdit* box) {
     box->setTextMargins(0, low < 0 ? margin : 0, 0, low > 0 ? margin : 0);
 }
 
-QFont PixelFont(const QFont& base, int pixels, QFont::Weight weight) {
-    QFont font = base;
-    font.setPixelSize(pixels);
-    font.setWeight(weight);
-    return font;
+QFont PixelFont(const QFont& base, window::Font font) {
+    QFont pixels = base;
+    pixels.setPixelSize(font.pixels);
+    pixels.setWeight(static_cast<QFont::Weight>(font.weight));
+    return pixels;
 }
 
-void SetColours(QWidget* control, QPalette::ColorRole foregroundRole, const QColor& foreground,
-                std::optional<QPalette::ColorRole> backgroundRole = std::nullopt, const QColor& background = {}) {
+QColor ToQColor(window::Colour colour) { return QColor(colour.red, colour.green, colour.blue); }
+
+QRect ToQRect(window::Rect rect) { return QRect(rect.left, rect.top, rect.width, rect.height); }
+
+// The described colours: the text as `foregroundRole`, the ground as `backgroundRole`.
+void SetColours(QWidget* control, const ControlDescription& description, QPalette::ColorRole foregroundRole,
+                QPalette::ColorRole backgroundRole = QPalette::Base) {
+    if (!description.foreground && !description.background) return;
     QPalette palette = control->palette();
     for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        palette.setColor(group, foregroundRole, foreground);
-        if (backgroundRole) palette.setColor(group, *backgroundRole, background);
+        if (description.foreground) palette.setColor(group, foregroundRole, ToQColor(*description.foreground));
+        if (description.background) palette.setColor(group, backgroundRole, ToQColor(*description.background));
     }
     control->setPalette(palette);
 }
 
-void MakeStandardLabel(QLabel* label, const QString& text) {
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    label->setWordWrap(false);
-    SetColours(label, QPalette::WindowText, kBlack);
+Qt::Alignment OneLineAlignment(const ControlDescription& description) {
+    return (description.alignment == window::Alignment::Centred ? Qt::AlignHCenter : Qt::AlignLeft) |
+           Qt::AlignVCenter;
 }
 
 template <typename Box>
-void MakeMultiLineBox(Box* box, Qt::ScrollBarPolicy verticalBar) {
+void MakeMultiLineBox(Box* box, const ControlDescription& description) {
     box->setLineWrapMode(Box::WidgetWidth);
-    box->setVerticalScrollBarPolicy(verticalBar);
+    box->setVerticalScrollBarPolicy(description.verticalScrollBar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     box->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     // Boxes claim only Enter for themselves: Tab and Shift+Tab move the focus.
     box->setTabChangesFocus(true);
 }
-
-QString UsageText(const WindowSettings& settings) {
-    const QString host = QString::fromStdString(settings.serviceHost);
-    const QStringList lines = {
-        QStringLiteral("使用说明："),
-        QString(),
-        QStringLiteral("您只需将互联网的文章复制到待原创处理区，然后进行原创处理（本站全网独家原创算法，"
-                       "并非是市面上的垃圾近义词替换的伪原创）"),
-        QStringLiteral("本站原创处理的内容原创率在百分之95以上，而且拥有高质量的可读性，支持批量处理！"
-                       "同时本站支持开发者api调用处理，"),
-        QString(),
-        QStringLiteral("调用接口说明地址 http://") + host + QStringLiteral("/api/api.docx    官方网址 http://") + host +
-            QStringLiteral("/"),
-        QStringLiteral("客服QQ ") + QString::fromStdString(settings.supportContactNumber),
-    };
-    // The box holds LF; the program reads it back as CR LF.
-    return lines.join(QLatin1Char('\n'));
-}
-
-const QString kDescription = QStringLiteral(
-    "禾鹊SEO原创文章生成网是全网独家最好的原创内容生成工具，为SEO优化者免费提供高质量原创内容生成服务，"
-    "快速提升搜索引擎收录和关键词排名，SEO网站优化首选的站长工具，100%原创内容生成而并非伪原创（非近义词）处理，"
-    "相关性原创文章一键生成，让天下再也没有难写的原创文章！");
 
 }  // namespace
 
@@ -150,14 +128,14 @@ MainWindow::MainWindow(const WindowSettings& settings, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       settings_(settings) {
+    const QSize clientSize(window::kClientSize.width, window::kClientSize.height);
     setObjectName(QStringLiteral("MainWindow"));
-    setWindowTitle(QStringLiteral("禾鹊SEO—原创内容生成软件 -全网独家原创算法（非近义词伪原创）适合任何行业使用 官方网址：") +
-                   QString::fromStdString(settings_.serviceHost));
+    setWindowTitle(Utf8ToQString(window::WindowTitle(settings_)));
     setWindowIcon(ProgramIcon());
-    setFixedSize(kClientSize);
+    setFixedSize(clientSize);
 
-    // Controls without a font of their own use the toolkit's face at the classic 12-pixel GUI size.
-    setFont(PixelFont(QApplication::font(), 12, QFont::Normal));
+    // Controls without a font of their own use the toolkit's face at the description's size.
+    setFont(PixelFont(QApplication::font(), window::kDefaultFont));
     QPalette background = palette();
     const QColor buttonFace = QApplication::palette().color(QPalette::Button);
     for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
@@ -168,16 +146,16 @@ MainWindow::MainWindow(const WindowSettings& settings, QWidget* parent)
 
     tabs_ = new TabControl(this);
     tabs_->setObjectName(ControlName(control::kTabControl));
-    tabs_->setGeometry(QRect(QPoint(0, 0), kClientSize));
+    tabs_->setGeometry(QRect(QPoint(0, 0), clientSize));
     tabs_->setDocumentMode(true);
     tabs_->setTabPosition(QTabWidget::North);
-    tabs_->tabBar()->setFont(PixelFont(font(), 21, QFont::Bold));
+    tabs_->tabBar()->setFont(PixelFont(font(), window::kTabTitleFont));
     tabs_->tabBar()->setExpanding(false);
     tabs_->tabBar()->setUsesScrollButtons(false);
 
-    BuildGenerationPage();
-    BuildUsagePage();
-    BuildLinksPage();
+    // Each page is made just before its first control.
+    for (const ControlDescription& description : window::Controls()) CreateControl(description);
+    PageAt(static_cast<int>(std::size(window::kPageTitles)) - 1);
     tabs_->setCurrentIndex(0);
 
     // Esc closes the window from anywhere in it, edit boxes included (they leave Esc alone).
@@ -187,7 +165,8 @@ MainWindow::MainWindow(const WindowSettings& settings, QWidget* parent)
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
-        move(area.x() + (area.width() - kOuterSize.width()) / 2, area.y() + (area.height() - kOuterSize.height()) / 2);
+        move(area.x() + (area.width() - window::kOuterSize.width) / 2,
+             area.y() + (area.height() - window::kOuterSize.height) / 2);
     }
 }
 
@@ -197,21 +176,36 @@ StatusLabel* MainWindow::Status() const {
     return dynamic_cast<StatusLabel*>(findChild<QLabel*>(ControlName(control::kStatusLabel)));
 }
 
-QWidget* MainWindow::AddPage(const QString& title) {
-    auto* page = new QWidget;
-    tabs_->addTab(page, title);
-    if (!pageStack_) {
-        pageStack_ = page->parentWidget();
-        pageStack_->installEventFilter(this);
+void MainWindow::OnClick(std::string_view control, std::function<void()> handler) {
+    if (QPushButton* button = Button(control)) {
+        QObject::connect(button, &QPushButton::clicked, this, std::move(handler));
+    } else if (StatusLabel* status = Status(); status && status->objectName() == ControlName(control)) {
+        status->SetClickHandler(std::move(handler));
     }
-    return page;
+}
+
+void MainWindow::ShowClickableWhile(std::string_view control, std::function<bool()> condition) {
+    if (StatusLabel* status = Status(); status && status->objectName() == ControlName(control)) {
+        status->SetDetailsCheck(std::move(condition));
+    }
+}
+
+QWidget* MainWindow::PageAt(int index) {
+    while (tabs_->count() <= index) {
+        tabs_->addTab(new QWidget, Utf8ToQString(window::kPageTitles[tabs_->count()]));
+        if (!pageStack_) {
+            pageStack_ = tabs_->widget(0)->parentWidget();
+            pageStack_->installEventFilter(this);
+        }
+    }
+    return tabs_->widget(index);
 }
 
 template <typename Control>
-Control* MainWindow::Place(QWidget* page, std::string_view name, QRect onTabControl) {
-    auto* control = new Control(page);
-    control->setObjectName(ControlName(name));
-    placements_.push_back({control, onTabControl});
+Control* MainWindow::Place(const ControlDescription& description) {
+    auto* control = new Control(PageAt(description.page));
+    control->setObjectName(ControlName(description.name));
+    placements_.push_back({control, ToQRect(description.place)});
     return control;
 }
 
@@ -241,109 +235,100 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void MainWindow::BuildGenerationPage() {
-    QWidget* page = AddPage(QStringLiteral("原创生成"));
-
-    MakeStandardLabel(Place<QLabel>(page, control::kSourceCaption, {8, 40, 96, 24}), QStringLiteral("待原创处理的文章"));
-    MakeStandardLabel(Place<QLabel>(page, control::kResultCaption, {440, 40, 104, 24}),
-                      QStringLiteral("处理后的原创文章"));
-
-    const QRect statusPlace(680, 32, 168, 22);
-    auto* status = Place<StatusLabel>(page, control::kStatusLabel, statusPlace);
-    status->resize(statusPlace.size());
-    status->SetCaptionFont(PixelFont(font(), 12, QFont::Bold));
-    SetColours(status, QPalette::WindowText, QColor(255, 0, 0));
-
-    for (auto [name, rect] : {std::pair{control::kSourceBox, QRect(8, 64, 416, 408)},
-                              std::pair{control::kResultBox, QRect(432, 64, 424, 408)}}) {
-        auto* box = Place<QPlainTextEdit>(page, name, rect);
-        MakeMultiLineBox(box, Qt::ScrollBarAlwaysOn);
-        SetColours(box, QPalette::Text, kBlack, QPalette::Base, kWhite);
+void MainWindow::CreateControl(const ControlDescription& description) {
+    const QString text = Utf8ToQString(window::InitialText(description, settings_));
+    const bool ownFont = description.font != window::kDefaultFont;
+    switch (description.kind) {
+        case ControlKind::Label: {
+            if (description.fitsCaptions) {
+                // The status line: its captions come later, each fitted as it is shown.
+                auto* status = Place<StatusLabel>(description);
+                status->resize(description.place.width, description.place.height);
+                status->setAlignment(OneLineAlignment(description));
+                status->SetCaptionFont(PixelFont(font(), description.font));
+                SetColours(status, description, QPalette::WindowText);
+                break;
+            }
+            auto* label = Place<QLabel>(description);
+            label->setTextFormat(Qt::PlainText);
+            label->setText(text);
+            label->setAlignment(OneLineAlignment(description));
+            label->setWordWrap(false);
+            SetColours(label, description, QPalette::WindowText);
+            if (description.fitsBox) {
+                label->setFont(FontFittingBox(PixelFont(font(), description.font), text,
+                                              QSize(description.place.width, description.place.height)));
+            } else if (ownFont) {
+                label->setFont(PixelFont(font(), description.font));
+            }
+            break;
+        }
+        case ControlKind::WrappedLabel: {
+            // Wraps from the top-left corner, one character height a line.
+            auto* label = Place<FixedLineLabel>(description);
+            label->setText(text);
+            if (ownFont) label->setFont(PixelFont(font(), description.font));
+            SetColours(label, description, QPalette::WindowText);
+            break;
+        }
+        case ControlKind::SingleLineEdit: {
+            auto* box = Place<QLineEdit>(description);
+            box->setMaxLength(std::numeric_limits<int>::max());
+            box->setText(text);
+            if (ownFont) box->setFont(PixelFont(font(), description.font));
+            SetColours(box, description, QPalette::Text);
+            // Composed input would bypass the key filter.
+            box->setAttribute(Qt::WA_InputMethodEnabled, false);
+            box->installEventFilter(new TypedDigitsOnly(box));
+            CentreDigitsVertically(box);
+            break;
+        }
+        case ControlKind::MultiLineEdit: {
+            const auto make = [&](auto* box) {
+                MakeMultiLineBox(box, description);
+                if (ownFont) box->setFont(PixelFont(font(), description.font));
+                SetColours(box, description, QPalette::Text);
+                if (!text.isEmpty()) box->setPlainText(text);
+            };
+            if (description.fixedLineStep) {
+                make(Place<FixedLineBox>(description));
+            } else {
+                make(Place<QPlainTextEdit>(description));
+            }
+            break;
+        }
+        case ControlKind::Button: {
+            auto* button = Place<QPushButton>(description);
+            button->setText(text);
+            button->setAutoDefault(false);
+            break;
+        }
+        case ControlKind::Picture: {
+            // Drawn at its natural size from the corner and clipped; the rest shows the background.
+            auto* picture = Place<QLabel>(description);
+            picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            picture->setFrameStyle(QFrame::NoFrame);
+            picture->setPixmap(QPixmap::fromImage(UsagePicture()));
+            break;
+        }
+        case ControlKind::WebPane:
+            // Made once the window has been drawn (see event). The web view draws through the
+            // graphics stack; a window shown without such a child and given one later is made
+            // anew, a flicker that takes the keyboard focus away. A hidden child of the same
+            // kind, which starts no engine, has the window made that way from the start.
+            linksView_ = &description;
+            textureStandIn_ = new QQuickWidget(PageAt(description.page));
+            textureStandIn_->hide();
+            break;
     }
-
-    MakeStandardLabel(Place<QLabel>(page, control::kPassCountCaption, {16, 488, 64, 32}), QStringLiteral("处理次数"));
-
-    auto* passes = Place<QLineEdit>(page, control::kPassCountBox, {70, 493, 72, 24});
-    passes->setMaxLength(std::numeric_limits<int>::max());
-    passes->setText(QStringLiteral("1"));
-    SetColours(passes, QPalette::Text, kBlack, QPalette::Base, kWhite);
-    // Composed input would bypass the key filter.
-    passes->setAttribute(Qt::WA_InputMethodEnabled, false);
-    passes->installEventFilter(new TypedDigitsOnly(passes));
-    CentreDigitsVertically(passes);
-
-    struct ButtonPlace {
-        std::string_view name;
-        QRect rect;
-        QString text;
-    };
-    const ButtonPlace buttons[] = {
-        {control::kGenerateButton, {152, 487, 112, 32}, QStringLiteral("开始生成")},
-        {control::kMoreSoftwareButton, {288, 488, 88, 32}, QStringLiteral("更多免费软件")},
-        {control::kImportFilesButton, {464, 495, 112, 32}, QStringLiteral("批量导入文件")},
-        {control::kChooseSaveDirButton, {600, 494, 112, 32}, QStringLiteral("选择保存目录")},
-        {control::kBatchProcessButton, {728, 494, 112, 32}, QStringLiteral("一键批量处理")},
-        {control::kVisitSiteButton, {683, 532, 112, 24}, QStringLiteral("点击进入")},
-    };
-    for (const ButtonPlace& place : buttons) {
-        auto* button = Place<QPushButton>(page, place.name, place.rect);
-        button->setText(place.text);
-        button->setAutoDefault(false);
-    }
-
-    MakeStandardLabel(Place<QLabel>(page, control::kReportCaption, {11, 536, 85, 16}), QStringLiteral("原创度检测数据"));
-    MakeStandardLabel(Place<QLabel>(page, control::kSiteNoteLabel, {480, 536, 192, 16}),
-                      QStringLiteral("在网站上面可以支持文字+图片处理"));
-
-    auto* report = Place<FixedLineBox>(page, control::kReportBox, {8, 560, 848, 48});
-    MakeMultiLineBox(report, Qt::ScrollBarAlwaysOn);
-    report->setFont(PixelFont(font(), 19, QFont::Bold));
-    SetColours(report, QPalette::Text, QColor(255, 255, 0), QPalette::Base, QColor(0, 0, 128));
-}
-
-void MainWindow::BuildUsagePage() {
-    QWidget* page = AddPage(QStringLiteral("使用说明"));
-
-    auto* usage = Place<FixedLineBox>(page, control::kUsageBox, {8, 40, 848, 144});
-    MakeMultiLineBox(usage, Qt::ScrollBarAlwaysOff);
-    usage->setFont(PixelFont(font(), 15, QFont::Bold));
-    SetColours(usage, QPalette::Text, QColor(255, 80, 128), QPalette::Base, kWhite);
-    usage->setPlainText(UsageText(settings_));
-
-    auto* description = Place<FixedLineLabel>(page, control::kDescriptionLabel, {8, 192, 840, 88});
-    description->setText(kDescription);
-    description->setFont(PixelFont(font(), 21, QFont::Normal));
-    SetColours(description, QPalette::WindowText, kBlack);
-
-    // Drawn at its natural size from the corner and clipped; the rest shows the background.
-    auto* picture = Place<QLabel>(page, control::kUsagePicture, {64, 282, 704, 326});
-    picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    picture->setFrameStyle(QFrame::NoFrame);
-    picture->setPixmap(QPixmap::fromImage(UsagePicture()));
-}
-
-void MainWindow::BuildLinksPage() {
-    QWidget* page = AddPage(QStringLiteral("友情链接"));
-
-    const QRect contactPlace(144, 36, 600, 32);
-    auto* contact = Place<QLabel>(page, control::kContactLabel, contactPlace);
-    MakeStandardLabel(contact,
-                      QStringLiteral("交换友情交换联系客服QQ ") + QString::fromStdString(settings_.linksContactNumber));
-    // At 37 pixels the line is wider and taller than its box: the number must show whole.
-    contact->setFont(FontFittingBox(PixelFont(font(), 37, QFont::Normal), contact->text(), contactPlace.size()));
-    linksPage_ = page;
-    // The web view draws through the graphics stack; a window shown without such a child and
-    // given one later is made anew, a flicker that takes the keyboard focus away. A hidden child
-    // of the same kind, which starts no engine, has the window made that way from the start.
-    textureStandIn_ = new QQuickWidget(page);
-    textureStandIn_->hide();
 }
 
 void MainWindow::CreateLinksView() {
-    const QUrl links(QStringLiteral("http://") + QString::fromStdString(settings_.serviceHost) +
-                     QStringLiteral("/gg/you.html"));
-    const QRect place(0, 72, 864, 544);
-    QWidget* host = LoadLinksView(linksPage_, ControlName(control::kLinksView), links, place.size());
+    if (!linksView_) return;
+    const QUrl links(Utf8ToQString(window::LinksPageAddress(settings_)));
+    const QRect place = ToQRect(linksView_->place);
+    QWidget* host =
+        LoadLinksView(tabs_->widget(linksView_->page), ControlName(linksView_->name), links, place.size());
     placements_.push_back({host, place});
     PlaceControls();
     host->show();  // made after the page was shown once, so not shown with it

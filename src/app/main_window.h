@@ -1,6 +1,7 @@
 #pragma once
-// The program's only window: a tab control of three pages, "原创生成", "使用说明" and
-// "友情链接". Controls carry the window description's names as object names.
+// The program's only window: a tab control whose pages and controls are the window
+// description's (window/window_description.h), made as Qt widgets. Controls carry the
+// description's names as object names.
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
@@ -8,7 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/window_settings.h"
+#include "window/window_bindings.h"
+#include "window/window_description.h"
+#include "window/window_settings.h"
 
 class QPushButton;
 class QTabWidget;
@@ -17,21 +20,20 @@ namespace seo {
 
 class StatusLabel;
 
-// The window's own size: the client area that the tab control fills. The window manager adds
-// the frame, which makes the outer size.
-inline constexpr QSize kClientSize{864, 616};
-inline constexpr QSize kOuterSize{867, 643};
-
-class MainWindow final : public QWidget {
+class MainWindow final : public QWidget, public ClickTargets {
 public:
     explicit MainWindow(const WindowSettings& settings, QWidget* parent = nullptr);
 
-    const WindowSettings& Settings() const { return settings_; }
+    const WindowSettings& Settings() const override { return settings_; }
 
-    // A button by its object name (control::k…Button), for binding its click handler.
+    // A button by its object name (control::k…Button).
     QPushButton* Button(std::string_view name) const;
-    // The status line, for binding its click.
+    // The status line.
     StatusLabel* Status() const;
+
+    // A button's click, or the status line's; the links view has no button of its own.
+    void OnClick(std::string_view control, std::function<void()> handler) override;
+    void ShowClickableWhile(std::string_view control, std::function<bool()> condition) override;
 
 protected:
     bool event(QEvent* event) override;
@@ -43,20 +45,19 @@ private:
         QRect onTabControl;  // where the control sits, counted from the tab control's corner
     };
 
-    QWidget* AddPage(const QString& title);
+    // The page, made with those before it where they are not made yet.
+    QWidget* PageAt(int index);
     template <typename Control>
-    Control* Place(QWidget* page, std::string_view name, QRect onTabControl);
+    Control* Place(const window::ControlDescription& description);
     void PlaceControls();
-    void BuildGenerationPage();
-    void BuildUsagePage();
-    void BuildLinksPage();
+    void CreateControl(const window::ControlDescription& description);
     void CreateLinksView();
 
     WindowSettings settings_;
     QTabWidget* tabs_ = nullptr;
     QWidget* pageStack_ = nullptr;  // the tab control's holder of all pages
     std::vector<Placement> placements_;
-    QWidget* linksPage_ = nullptr;
+    const window::ControlDescription* linksView_ = nullptr;
     QPointer<QWidget> textureStandIn_;  // until the web view is made
     bool linksViewRequested_ = false;
 };

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 
-#include <cstdlib>
 #include <memory>
 
 #include "app/dialogs.h"
@@ -10,18 +9,10 @@
 #include "app/main_window.h"
 #include "app/qt_window_services.h"
 #include "app/toolkit_translation.h"
-#include "app/window_bindings.h"
 #include "app/window_icon.h"
-#include "generation/process_limits.h"
+#include "window/window_bindings.h"
 
 namespace seo {
-
-ProcessState& TheProcessState() {
-    static ProcessState* const state = new ProcessState;
-    return *state;
-}
-
-void ReleaseProcessState() { TheProcessState().Release(); }
 
 int ProgramMain(int& argc, char** argv, const WindowSettings& settings) {
     // The web view shares its drawing contexts with the window.
@@ -34,12 +25,7 @@ int ProgramMain(int& argc, char** argv, const WindowSettings& settings) {
 }
 
 int RunProgramWindow(const WindowSettings& settings, std::unique_ptr<Dialogs> dialogs) {
-    PrepareProcess();
-    TheProcessState();
-    // The program ends through quick_exit (see EndProgram), which calls this routine and no
-    // static destructors, since batch workers may still be running then.
-    static const bool registered = std::at_quick_exit(&ReleaseProcessState) == 0;
-    (void)registered;
+    StartProgram();
     InstallFatalErrorBox();
 
     MainWindow window(settings);
@@ -56,10 +42,5 @@ int RunProgramWindow(const WindowSettings& settings, std::unique_ptr<Dialogs> di
 }
 
 int ProgramMain(int& argc, char** argv) { return ProgramMain(argc, argv, CompiledWindowSettings()); }
-
-void EndProgram(int exitCode) {
-    // Workers still uploading end with the process; their files stay unwritten.
-    std::quick_exit(exitCode);
-}
 
 }  // namespace seo

@@ -14,6 +14,10 @@ Text QStringToText(const QString& string) {
     return Utf8ToAnsi(Utf8View(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size()))));
 }
 
+QString Utf8ToQString(std::string_view utf8) {
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
 QString TextToMultiLine(const Text& text) {
     QString string = TextToQString(text);
     string.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));

@@ -14,12 +14,10 @@
 #include "app/pumping_wait.h"
 #include "app/qt_text.h"
 #include "app/status_label.h"
-#include "generation/thread_start.h"
+#include "window/window_description.h"
 
 namespace seo {
 namespace {
-
-const QString kMessageTitle = QStringLiteral("信息：");
 
 template <typename Control>
 Control* FindControl(QWidget& window, std::string_view name) {
@@ -77,7 +75,7 @@ void QtWindowServices::SetButtonEnabled(std::string_view control, bool enabled) 
 bool QtWindowServices::ShowBatchReport(const BatchReport& report) { return dialogs_->ShowBatchReport(&window_, report); }
 
 void QtWindowServices::ShowMessage(const Text& text) {
-    dialogs_->ShowMessage(&window_, kMessageTitle, TextToMultiLine(text));
+    dialogs_->ShowMessage(&window_, Utf8ToQString(window::kMessageTitle), TextToMultiLine(text));
 }
 
 std::vector<NativePath> QtWindowServices::ChooseFilesToOpen(const Text& title) {
@@ -98,8 +96,6 @@ bool QtWindowServices::PumpingWait(std::optional<std::int32_t> amount, std::int3
 }
 
 void QtWindowServices::OpenAddress(const Text& url) { dialogs_->OpenAddress(QUrl(TextToQString(url))); }
-
-bool QtWindowServices::StartThread(std::function<void()> routine) { return StartDetachedThread(std::move(routine)); }
 
 void QtWindowServices::PostToWindow(int delayMilliseconds, std::function<void()> routine) {
     // A timer can only be started on its own thread: the posted event starts it on the window's.

@@ -26,8 +26,6 @@ public:
     bool PumpingWait(std::optional<std::int32_t> amount = std::nullopt, std::int32_t unit = 0) override;
     void OpenAddress(const Text& url) override;
 
-    // A detached thread with a stack deep enough for the script engine.
-    bool StartThread(std::function<void()> routine) override;
     void PostToWindow(int delayMilliseconds, std::function<void()> routine) override;
 
 private:

@@ -1,6 +1,6 @@
 // Worker threads on Windows come from the C++ runtime's own thread layer (winpthreads): its
 // mutexes and thread-locals attach bookkeeping to a thread the layer did not start, and tearing
-// that down at the thread's end corrupted the heap now and then under Wine.
+// that down at such a thread's end can corrupt the heap (it does, now and then, under Wine).
 #include "generation/thread_start.h"
 
 #include <memory>

@@ -1,6 +1,7 @@
 #pragma once
-// What the flows need of the window system. The window implements it on Qt; tests implement
-// it with a recording fake, so the flows run without a display.
+// What the flows need of the window system. Each window layer implements it with its toolkit
+// (src/app/ on Qt, src/win32/ on the Win32 API); tests implement it with a recording fake, so
+// the flows run without a display.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -42,8 +43,9 @@ public:
     virtual void OpenAddress(const Text& url) = 0;
 
     // Any thread. The routine runs at once beside the caller; nobody waits for it.
-    // Returns false when no thread could be started.
-    virtual bool StartThread(std::function<void()> routine) = 0;
+    // Returns false when no thread could be started. By default a detached thread with a
+    // stack deep enough for the script engine (thread_start.h).
+    virtual bool StartThread(std::function<void()> routine);
     // Any thread; never waits for the window. The routine runs on the window's thread once
     // the delay has passed; routines still waiting when the window closes are dropped.
     virtual void PostToWindow(int delayMilliseconds, std::function<void()> routine) = 0;

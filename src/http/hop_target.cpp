@@ -67,7 +67,7 @@ HopTarget TargetOf(const Text& url) {
     UrlParts parts = SplitUrl(url);
     target.host = std::move(parts.host);
     target.port = parts.port;
-    if (target.port == 0) target.port = target.https ? 443 : 80;  // the platform's "default port"
+    if (target.port == 0) target.port = target.https ? 443 : 80;  // none given: the scheme's own
     target.path = std::move(parts.path);
     return target;
 }

@@ -37,8 +37,8 @@ Text BuildHeaderText(const Text& url, const Text& requestHeaders,
 // redirect to another origin).
 std::vector<std::string> CurlHeaderEntries(const Text& headerText, bool dropCredentials = false);
 
-// The proxy string as the original platform takes it: http URLs get "http=" in front, so the
-// proxy serves http only.
+// The proxy string for a request: for an http URL the proxy gets "http=" in front, so it
+// serves http requests only.
 Text PlatformProxyString(const Text& url, const Text& proxy);
 
 // The libcurl proxy URL that `proxyString` names for a request of the given scheme, or empty

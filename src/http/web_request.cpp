@@ -352,7 +352,7 @@ bool FollowRedirects(CURLM* multi, EasyHandle easy, const HandleSetUp& setUp, co
         curl_easy_setopt(e, CURLOPT_HTTPHEADER, hopHeaders);
         curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, RemainingMilliseconds(t));
         SetMethod(e, method, body);
-        const CURLcode code = Perform(multi, e);  // judged by what arrived, as the platform's reads are
+        const CURLcode code = Perform(multi, e);  // EndOf weighs the code against what arrived
         if (t.outOfMemory) RaiseFatalError(OutOfMemoryError(t.failedAllocation));
         outcome.proxy = ProxyShown(curlProxy);
         outcome.proxyStatus = 0;

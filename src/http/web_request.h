@@ -30,7 +30,7 @@ struct HttpRequest {
     // True: a redirect answer is returned like any other.
     bool noRedirect = false;
     Bytes bodyBytes{};
-    // "host:port" (or the platform's list form); empty: direct.
+    // "host:port" (or a list of "scheme=host:port" entries); empty: direct.
     Text proxy{};
 
     // Bounds for a caller that cannot trust the server; left at their defaults the routine

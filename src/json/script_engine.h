@@ -99,7 +99,7 @@ public:
     //   undefined, null and a failed call give the empty text; a number, boolean or object
     //   gives the engine's own ToString.
     // - number: a number gives its value, NaN included; undefined, null and a failed call
-    //   give 0; true gives -1 and false 0 (the automation coercion's VARIANT_TRUE); a string
+    //   give 0; true gives -1 (all bits set) and false 0; a string
     //   must read as a decimal number (spaces around it allowed) or is refused; an object
     //   gives its primitive value, converted by these rules.
     // - bool: a boolean gives its value; undefined gives false; null is refused; a number is

@@ -8,7 +8,8 @@ using ProcessEndRoutine = void (*)();
 // Registers a routine for EndProcess; the last registered runs first. False when it could not be.
 bool RunAtProcessEnd(ProcessEndRoutine routine);
 
-// Runs the registered routines, then ends the process with the code.
+// Runs the registered routines, then ends the process with the code. On Windows the output the
+// C runtime still holds is written first.
 [[noreturn]] void EndProcess(int exitCode);
 
 }  // namespace seo

@@ -1,9 +1,11 @@
 // The C runtime this build links has no quick_exit: its routines are kept and run here.
 #include "text/process_end.h"
 
+#include <windows.h>
+
 #include <array>
 #include <cstddef>
-#include <cstdlib>
+#include <cstdio>
 #include <mutex>
 
 namespace seo {
@@ -43,7 +45,11 @@ void EndProcess(int exitCode) {
         routines.count = 0;  // a second EndProcess (from a routine) runs none again
     }
     while (count > 0) routines.list[--count]();
-    std::_Exit(exitCode);
+    // What was written so far reaches its file; then the process ends as it is, other threads
+    // and all, without the runtime's or the libraries' own end.
+    std::fflush(nullptr);
+    ::TerminateProcess(::GetCurrentProcess(), static_cast<UINT>(exitCode));
+    ::ExitProcess(static_cast<UINT>(exitCode));  // not reached
 }
 
 }  // namespace seo

@@ -7,12 +7,19 @@
 #include <cstdlib>
 
 #include "win32/wide_text.h"
+#include "window/window_description.h"
 
 namespace seo::win32 {
 namespace {
 
 std::atomic<bool> reportStarted{false};
 thread_local bool reportingOnThisThread = false;
+
+// Made when the box is installed, so that reporting needs no conversion of its own.
+const std::wstring& BoxTitle() {
+    static const std::wstring title = Utf8ToWide(window::kFatalErrorTitle);
+    return title;
+}
 
 [[noreturn]] void EndProcess() {
     std::fflush(nullptr);
@@ -36,13 +43,16 @@ void ReportFatalError(const FatalError& error) {
     reportingOnThisThread = true;
     // A message box runs its own loop on whichever thread shows it; task-modal keeps the
     // window from taking input meanwhile.
-    ::MessageBoxW(nullptr, TextToMultiLine(FatalErrorText(error)).c_str(), L"错误",
+    ::MessageBoxW(nullptr, TextToMultiLine(FatalErrorText(error)).c_str(), BoxTitle().c_str(),
                   MB_OK | MB_ICONERROR | MB_TASKMODAL | MB_SETFOREGROUND);
     EndProcess();
 }
 
 }  // namespace
 
-void InstallFatalErrorBox() { SetFatalErrorHandler(&ReportFatalError); }
+void InstallFatalErrorBox() {
+    BoxTitle();
+    SetFatalErrorHandler(&ReportFatalError);
+}
 
 }  // namespace seo::win32

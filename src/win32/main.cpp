@@ -3,5 +3,5 @@
 #include "win32/program_main.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-    seo::win32::EndProgram(seo::win32::ProgramMain(seo::CompiledWindowSettings()));
+    seo::EndProgram(seo::win32::ProgramMain(seo::CompiledWindowSettings()));
 }

@@ -6,48 +6,22 @@
 
 #include "generation/control_names.h"
 #include "win32/control_behaviour.h"
+#include "win32/control_ids.h"
 #include "win32/fitted_label.h"
 #include "win32/fixed_line_text.h"
 #include "win32/links_pane.h"
 #include "win32/usage_picture.h"
+#include "win32/wide_text.h"
+#include "win32/window_class.h"
 #include "win32/window_fonts.h"
 
 namespace seo::win32 {
 namespace {
 
-constexpr wchar_t kWindowClass[] = L"SeoRewriterMainWindow";
-constexpr UINT kPostedMessage = WM_APP + 1;
-// The tabs end above the topmost control, 标签8 at y 32.
-constexpr int kTabsEnd = 32;
+using window::ControlDescription;
+using window::ControlKind;
 
-void RegisterWindowClass(WNDPROC procedure) {
-    static const bool registered = [procedure] {
-        WNDCLASSEXW windowClass{};
-        windowClass.cbSize = sizeof windowClass;
-        windowClass.lpfnWndProc = procedure;
-        windowClass.hInstance = ::GetModuleHandleW(nullptr);
-        windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-        windowClass.hbrBackground = ::GetSysColorBrush(COLOR_BTNFACE);
-        windowClass.hIcon = ::LoadIconW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1));
-        windowClass.lpszClassName = kWindowClass;
-        return ::RegisterClassExW(&windowClass) != 0;
-    }();
-    (void)registered;
-}
-
-constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
-
-RECT CentredWindowRect() {
-    RECT outer{0, 0, kClientSize.cx, kClientSize.cy};
-    ::AdjustWindowRectEx(&outer, kWindowStyle, FALSE, 0);
-    const int width = outer.right - outer.left;
-    const int height = outer.bottom - outer.top;
-    RECT area{};
-    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
-    const int left = area.left + (area.right - area.left - width) / 2;
-    const int top = area.top + (area.bottom - area.top - height) / 2;
-    return RECT{left, top, left + width, top + height};
-}
+COLORREF ToColorRef(window::Colour colour) { return RGB(colour.red, colour.green, colour.blue); }
 
 // The controls are children of the tab control; their notifications go to the window.
 LRESULT CALLBACK ForwardToWindow(HWND tabs, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
@@ -76,21 +50,23 @@ LRESULT CALLBACK ForwardToWindow(HWND tabs, UINT message, WPARAM wParam, LPARAM 
     }
 }
 
+HBRUSH SolidBrush(std::map<COLORREF, HBRUSH>& brushes, COLORREF colour) {
+    HBRUSH& brush = brushes[colour];
+    if (!brush) brush = ::CreateSolidBrush(colour);
+    return brush;
+}
+
 }  // namespace
 
-MainWindow::MainWindow(const WindowSettings& settings)
-    : settings_(settings), posts_(std::make_shared<PostQueue>()) {
+MainWindow::MainWindow(const WindowSettings& settings) : settings_(settings) {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_TAB_CLASSES | ICC_STANDARD_CLASSES};
     ::InitCommonControlsEx(&controls);
-    RegisterWindowClass(&MainWindow::WindowProcedure);
-    const RECT place = CentredWindowRect();
-    window_ = ::CreateWindowExW(0, kWindowClass, WindowTitle(settings_).c_str(), kWindowStyle, place.left, place.top,
-                                place.right - place.left, place.bottom - place.top, nullptr, nullptr,
-                                ::GetModuleHandleW(nullptr), this);
-    {
-        std::lock_guard lock(posts_->mutex);
-        posts_->window = window_;
-    }
+    RegisterMainWindowClass(&MainWindow::WindowProcedure);
+    const RECT place = CentredMainWindowRect();
+    window_ = ::CreateWindowExW(0, kMainWindowClass, Utf8ToWide(window::WindowTitle(settings_)).c_str(),
+                                kMainWindowStyle, place.left, place.top, place.right - place.left,
+                                place.bottom - place.top, nullptr, nullptr, ::GetModuleHandleW(nullptr), this);
+    posted_.Attach(window_);
     if (window_) CreateControls();
 }
 
@@ -106,27 +82,21 @@ MainWindow::~MainWindow() {
 
 HWND MainWindow::Control(std::string_view name) const {
     if (name == control::kTabControl) return tabs_;
-    const ControlDescription* description = FindControlDescription(name);
-    if (!description) return nullptr;
-    const auto found = controls_.find(description->id);
+    const auto found = controls_.find(ControlId(name));
     return found == controls_.end() ? nullptr : found->second;
 }
 
-void MainWindow::OnClick(std::string_view buttonName, std::function<void()> handler) {
-    if (const ControlDescription* description = FindControlDescription(buttonName)) {
-        clickHandlers_[description->id] = std::move(handler);
-    }
-}
-
-void MainWindow::ShowLinkCursorWhile(std::string_view labelName, std::function<bool()> condition) {
-    const ControlDescription* description = FindControlDescription(labelName);
+void MainWindow::OnClick(std::string_view control, std::function<void()> handler) {
+    const ControlDescription* description = window::FindControl(control);
     if (!description) return;
-    const auto found = fittedLabels_.find(description->id);
-    if (found != fittedLabels_.end()) found->second->ActAsLink(std::move(condition));
+    // The links pane's only button is the one its fallback shows.
+    const int id = description->kind == ControlKind::WebPane ? kFallbackOpenButtonId : ControlId(*description);
+    clickHandlers_[id] = std::move(handler);
 }
 
-void MainWindow::OnLinksFallbackClick(std::function<void()> handler) {
-    clickHandlers_[kFallbackOpenButtonId] = std::move(handler);
+void MainWindow::ShowClickableWhile(std::string_view control, std::function<bool()> condition) {
+    const auto found = fittedLabels_.find(ControlId(control));
+    if (found != fittedLabels_.end()) found->second->ActAsLink(std::move(condition));
 }
 
 void MainWindow::Show() {
@@ -134,10 +104,10 @@ void MainWindow::Show() {
     ::UpdateWindow(window_);
 }
 
-HFONT MainWindow::Font(int pixels, int weight) {
-    HFONT& font = fonts_[{pixels, weight}];
-    if (!font) font = CreateWindowFont(pixels, weight);
-    return font;
+HFONT MainWindow::Font(window::Font font) {
+    HFONT& made = fonts_[{font.pixels, font.weight}];
+    if (!made) made = CreateWindowFont(font.pixels, font.weight);
+    return made;
 }
 
 void MainWindow::KeepLinesOfTheLayout(HWND box, const ControlDescription& control) {
@@ -147,61 +117,67 @@ void MainWindow::KeepLinesOfTheLayout(HWND box, const ControlDescription& contro
     RECT text{};
     ::SendMessageW(box, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&text));
     const int height = text.bottom - text.top;
-    const int lines = std::max(1, height / control.fontPixels);
-    HFONT font = CreateFontWithLineAtMost(control.fontPixels, control.weight, height / lines);
+    const int lines = std::max(1, height / control.font.pixels);
+    HFONT font = CreateFontWithLineAtMost(control.font.pixels, control.font.weight, height / lines);
     if (!font) return;
     fittedFonts_.push_back(font);
     ::SendMessageW(box, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
 }
 
-void MainWindow::CreateControls() {
-    const HINSTANCE instance = ::GetModuleHandleW(nullptr);
+void MainWindow::CreateTabs() {
     tabs_ = ::CreateWindowExW(WS_EX_CONTROLPARENT, WC_TABCONTROLW, L"",
                               WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | WS_TABSTOP, 0, 0,
-                              kClientSize.cx, kClientSize.cy, window_,
-                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(kTabControlId)), instance, nullptr);
+                              window::kClientSize.width, window::kClientSize.height, window_,
+                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(kTabControlId)),
+                              ::GetModuleHandleW(nullptr), nullptr);
     ::SetWindowSubclass(tabs_, &ForwardToWindow, 0, 0);
-    ::SendMessageW(tabs_, WM_SETFONT, reinterpret_cast<WPARAM>(Font(kTabTitlePixels, FW_BOLD)), FALSE);
+    ::SendMessageW(tabs_, WM_SETFONT, reinterpret_cast<WPARAM>(Font(window::kTabTitleFont)), FALSE);
     int index = 0;
-    for (const wchar_t* title : PageTitles()) {
+    for (std::string_view title : window::kPageTitles) {
+        std::wstring wide = Utf8ToWide(title);
         TCITEMW item{};
         item.mask = TCIF_TEXT;
-        item.pszText = const_cast<wchar_t*>(title);
+        item.pszText = wide.data();
         ::SendMessageW(tabs_, TCM_INSERTITEMW, index++, reinterpret_cast<LPARAM>(&item));
     }
     // The tabs end above the topmost control; the width stays the text's.
     RECT first{};
     TabCtrl_GetItemRect(tabs_, 0, &first);
-    if (first.bottom > kTabsEnd) {
-        ::SendMessageW(tabs_, TCM_SETITEMSIZE, 0, MAKELPARAM(first.right - first.left, kTabsEnd - first.top));
+    const int tabsEnd = window::TopmostControl();
+    if (first.bottom > tabsEnd) {
+        ::SendMessageW(tabs_, TCM_SETITEMSIZE, 0, MAKELPARAM(first.right - first.left, tabsEnd - first.top));
     }
+}
 
-    for (const ControlDescription& control : ControlTable()) {
-        if (HWND created = CreateControl(control)) controls_[control.id] = created;
+void MainWindow::CreateControls() {
+    CreateTabs();
+    for (const ControlDescription& control : window::Controls()) {
+        if (HWND created = CreateControl(control)) controls_[ControlId(control)] = created;
     }
     ShowPage(0);
 }
 
 HWND MainWindow::CreateControl(const ControlDescription& control) {
     const HINSTANCE instance = ::GetModuleHandleW(nullptr);
-    const RECT& r = control.place;
-    const int width = r.right - r.left;
-    const int height = r.bottom - r.top;
-    const auto id = reinterpret_cast<HMENU>(static_cast<INT_PTR>(control.id));
-    const std::wstring text = InitialText(control, settings_);
+    const window::Rect& r = control.place;
+    const int id = ControlId(control);
+    const std::string text = window::InitialText(control, settings_);
+    const std::wstring wide = control.kind == ControlKind::MultiLineEdit ? Utf8ToMultiLine(text) : Utf8ToWide(text);
     const auto make = [&](DWORD exStyle, const wchar_t* windowClass, DWORD style) {
-        return ::CreateWindowExW(exStyle, windowClass, text.c_str(), WS_CHILD | style, r.left, r.top, width, height,
-                                 tabs_, id, instance, nullptr);
+        return ::CreateWindowExW(exStyle, windowClass, wide.c_str(), WS_CHILD | style, r.left, r.top, r.width,
+                                 r.height, tabs_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance,
+                                 nullptr);
     };
     HWND created = nullptr;
-    HFONT font = Font(control.fontPixels, control.weight);
+    HFONT font = Font(control.font);
     switch (control.kind) {
         case ControlKind::Label: {
-            const DWORD align = control.centred ? SS_CENTER : SS_LEFT;
-            created = make(0, WC_STATICW, align | SS_CENTERIMAGE | SS_NOPREFIX | (control.clickable ? SS_NOTIFY : 0));
-            if (control.name == control::kContactLabel) {
-                // At 37 pixels the line is wider and taller than its box: the number must show whole.
-                if (HFONT fitted = CreateFontFittingBox(control.fontPixels, control.weight, text, SIZE{width, height})) {
+            const DWORD align = control.alignment == window::Alignment::Centred ? SS_CENTER : SS_LEFT;
+            const DWORD notify = control.onClick != window::ClickHandler::None ? SS_NOTIFY : 0;
+            created = make(0, WC_STATICW, align | SS_CENTERIMAGE | SS_NOPREFIX | notify);
+            if (control.fitsBox) {
+                if (HFONT fitted = CreateFontFittingBox(control.font.pixels, control.font.weight, wide,
+                                                        SIZE{r.width, r.height})) {
                     fittedFonts_.push_back(fitted);
                     font = fitted;
                 }
@@ -227,14 +203,15 @@ HWND MainWindow::CreateControl(const ControlDescription& control) {
             picture_ = DecodeUsagePicture();
             break;
         case ControlKind::WebPane:
-            linksPane_ = std::make_unique<LinksPane>(tabs_, control.id, r, LinksPageAddress(settings_), font);
+            linksPane_ = std::make_unique<LinksPane>(tabs_, id, RECT{r.left, r.top, r.Right(), r.Bottom()},
+                                                     Utf8ToWide(window::LinksPageAddress(settings_)), font);
             created = linksPane_->Handle();
             break;
     }
     if (!created) return nullptr;
     ::SendMessageW(created, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     if (control.fitsCaptions) {
-        fittedLabels_[control.id] = std::make_unique<FittedLabel>(created, control.fontPixels, control.weight);
+        fittedLabels_[id] = std::make_unique<FittedLabel>(created, control.font.pixels, control.font.weight);
     }
     if (control.kind == ControlKind::SingleLineEdit || control.kind == ControlKind::MultiLineEdit) {
         ::SendMessageW(created, EM_SETLIMITTEXT, 0, 0);  // no limit
@@ -246,23 +223,18 @@ HWND MainWindow::CreateControl(const ControlDescription& control) {
 
 void MainWindow::ShowPage(int page) {
     if (TabCtrl_GetCurSel(tabs_) != page) TabCtrl_SetCurSel(tabs_, page);
-    for (const ControlDescription& control : ControlTable()) {
-        const auto found = controls_.find(control.id);
+    for (const ControlDescription& control : window::Controls()) {
+        const auto found = controls_.find(ControlId(control));
         if (found != controls_.end()) ::ShowWindow(found->second, control.page == page ? SW_SHOW : SW_HIDE);
     }
 }
 
-static HBRUSH SolidBrush(std::map<COLORREF, HBRUSH>& brushes, COLORREF colour) {
-    HBRUSH& brush = brushes[colour];
-    if (!brush) brush = ::CreateSolidBrush(colour);
-    return brush;
-}
-
 LRESULT MainWindow::ControlColours(HDC dc, HWND control) {
-    const ControlDescription* description = FindControlDescription(::GetDlgCtrlID(control));
+    const ControlDescription* description = DescribedControl(::GetDlgCtrlID(control));
     const COLORREF face = ::GetSysColor(COLOR_BTNFACE);
-    const COLORREF background = description && description->background ? *description->background : face;
-    if (description && description->foreground) ::SetTextColor(dc, *description->foreground);
+    const COLORREF background =
+        description && description->background ? ToColorRef(*description->background) : face;
+    if (description && description->foreground) ::SetTextColor(dc, ToColorRef(*description->foreground));
     ::SetBkColor(dc, background);
     return reinterpret_cast<LRESULT>(background == face ? ::GetSysColorBrush(COLOR_BTNFACE)
                                                         : SolidBrush(brushes_, background));
@@ -288,41 +260,11 @@ void MainWindow::DrawWrappedLabel(const DRAWITEMSTRUCT& item, const ControlDescr
     const int length = ::GetWindowTextLengthW(item.hwndItem);
     std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
     text.resize(static_cast<std::size_t>(::GetWindowTextW(item.hwndItem, text.data(), length + 1)));
-    HGDIOBJ previous = ::SelectObject(item.hDC, Font(control.fontPixels, control.weight));
-    ::SetTextColor(item.hDC, control.foreground.value_or(RGB(0, 0, 0)));
+    HGDIOBJ previous = ::SelectObject(item.hDC, Font(control.font));
+    ::SetTextColor(item.hDC, control.foreground ? ToColorRef(*control.foreground) : RGB(0, 0, 0));
     ::SetBkMode(item.hDC, TRANSPARENT);
-    DrawFixedLines(item.hDC, item.rcItem, text, control.fontPixels);
+    DrawFixedLines(item.hDC, item.rcItem, text, control.font.pixels);
     ::SelectObject(item.hDC, previous);
-}
-
-void MainWindow::PostQueue::PostQueue::Post(int delayMilliseconds, std::function<void()> routine) {
-    std::lock_guard lock(mutex);
-    if (!window) return;
-    waiting.push_back({delayMilliseconds, std::move(routine)});
-    // One wake-up for all the routines that arrive before the window takes them.
-    if (waiting.size() == 1) ::PostMessageW(window, kPostedMessage, 0, 0);
-}
-
-void MainWindow::StartPostedRoutines() {
-    std::vector<Posted> waiting;
-    {
-        std::lock_guard lock(posts_->mutex);
-        waiting.swap(posts_->waiting);
-    }
-    for (Posted& posted : waiting) {
-        const UINT_PTR timer = nextTimer_++;
-        timers_[timer] = std::move(posted.routine);
-        ::SetTimer(window_, timer, static_cast<UINT>(std::max(0, posted.delayMilliseconds)), nullptr);
-    }
-}
-
-void MainWindow::RunTimer(UINT_PTR timer) {
-    ::KillTimer(window_, timer);
-    const auto found = timers_.find(timer);
-    if (found == timers_.end()) return;
-    std::function<void()> routine = std::move(found->second);
-    timers_.erase(found);
-    routine();
 }
 
 bool MainWindow::HandleKeys(MSG& message) {
@@ -336,7 +278,8 @@ bool MainWindow::HandleKeys(MSG& message) {
         // Only a multi-line box claims Enter; elsewhere it does nothing, a button is not pressed.
         wchar_t className[32] = {};
         ::GetClassNameW(message.hwnd, className, 32);
-        const bool multiLineEdit = ::lstrcmpiW(className, WC_EDITW) == 0 && (::GetWindowLongPtrW(message.hwnd, GWL_STYLE) & ES_MULTILINE) != 0;
+        const bool multiLineEdit = ::lstrcmpiW(className, WC_EDITW) == 0 &&
+                                   (::GetWindowLongPtrW(message.hwnd, GWL_STYLE) & ES_MULTILINE) != 0;
         if (!multiLineEdit) return true;
     }
     return ::IsDialogMessageW(window_, &message) != FALSE;
@@ -353,22 +296,53 @@ LRESULT CALLBACK MainWindow::WindowProcedure(HWND window, UINT message, WPARAM w
     return self->Handle(message, wParam, lParam);
 }
 
+void MainWindow::OnCommand(WPARAM wParam, LPARAM lParam) {
+    // A label's STN_CLICKED is the same code as a button's BN_CLICKED.
+    if (HIWORD(wParam) == BN_CLICKED && lParam != 0) {
+        // A click that was on its way when the control was greyed out does nothing.
+        if (!::IsWindowEnabled(reinterpret_cast<HWND>(lParam))) return;
+        const auto found = clickHandlers_.find(LOWORD(wParam));
+        if (found == clickHandlers_.end()) return;
+        // A copy: the handler may run nested waits that rebind nothing, but stay safe.
+        const std::function<void()> handler = found->second;
+        handler();
+    } else if (LOWORD(wParam) == IDCANCEL && lParam == 0) {
+        ::PostMessageW(window_, WM_CLOSE, 0, 0);
+    }
+}
+
+bool MainWindow::DrawItem(const DRAWITEMSTRUCT& item) {
+    const ControlDescription* control = DescribedControl(static_cast<int>(item.CtlID));
+    if (control && control->kind == ControlKind::Picture) {
+        DrawPicture(item);
+        return true;
+    }
+    if (control && control->kind == ControlKind::WrappedLabel) {
+        DrawWrappedLabel(item, *control);
+        return true;
+    }
+    return false;
+}
+
+LRESULT MainWindow::Destroyed(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_DESTROY) {
+        posted_.Detach();
+        ::PostQuitMessage(0);
+        return 0;
+    }
+    // WM_NCDESTROY, the last message: the window forgets its handles.
+    HWND const window = window_;
+    ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+    window_ = nullptr;
+    tabs_ = nullptr;
+    controls_.clear();
+    return ::DefWindowProcW(window, message, wParam, lParam);
+}
+
 LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_COMMAND:
-            // A label's STN_CLICKED is the same code as a button's BN_CLICKED.
-            if (HIWORD(wParam) == BN_CLICKED && lParam != 0) {
-                // A click that was on its way when the control was greyed out does nothing.
-                if (!::IsWindowEnabled(reinterpret_cast<HWND>(lParam))) return 0;
-                const auto found = clickHandlers_.find(LOWORD(wParam));
-                if (found != clickHandlers_.end()) {
-                    // A copy: the handler may run nested waits that rebind nothing, but stay safe.
-                    const std::function<void()> handler = found->second;
-                    handler();
-                }
-            } else if (LOWORD(wParam) == IDCANCEL && lParam == 0) {
-                ::PostMessageW(window_, WM_CLOSE, 0, 0);
-            }
+            OnCommand(wParam, lParam);
             return 0;
         case WM_NOTIFY: {
             const auto* header = reinterpret_cast<const NMHDR*>(lParam);
@@ -378,52 +352,23 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_CTLCOLORSTATIC:
         case WM_CTLCOLOREDIT:
             return ControlColours(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
-        case WM_DRAWITEM: {
-            const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-            const ControlDescription* d = FindControlDescription(static_cast<int>(item->CtlID));
-            if (d && d->kind == ControlKind::Picture) {
-                DrawPicture(*item);
-                return TRUE;
-            }
-            if (d && d->kind == ControlKind::WrappedLabel) {
-                DrawWrappedLabel(*item, *d);
-                return TRUE;
-            }
-            return FALSE;
-        }
-        case kPostedMessage:
-            StartPostedRoutines();
+        case WM_DRAWITEM:
+            return DrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)) ? TRUE : FALSE;
+        case PostedRoutines::kArrivedMessage:
+            posted_.StartArrived();
             return 0;
         case WM_TIMER:
-            RunTimer(wParam);
+            posted_.RunTimer(wParam);
             return 0;
         case WM_CLOSE:
             ::DestroyWindow(window_);
             return 0;
-        case WM_DESTROY: {
-            std::vector<Posted> dropped;
-            {
-                std::lock_guard lock(posts_->mutex);
-                posts_->window = nullptr;
-                dropped.swap(posts_->waiting);
-            }
-            for (const auto& [timer, routine] : timers_) ::KillTimer(window_, timer);
-            timers_.clear();
-            ::PostQuitMessage(0);
-            return 0;
-        }
-        case WM_NCDESTROY: {
-            HWND const window = window_;
-            ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-            window_ = nullptr;
-            tabs_ = nullptr;
-            controls_.clear();
-            return ::DefWindowProcW(window, message, wParam, lParam);
-        }
+        case WM_DESTROY:
+        case WM_NCDESTROY:
+            return Destroyed(message, wParam, lParam);
         default:
-            break;
+            return ::DefWindowProcW(window_, message, wParam, lParam);
     }
-    return ::DefWindowProcW(window_, message, wParam, lParam);
 }
 
 }  // namespace seo::win32

@@ -3,31 +3,21 @@
 #include <windows.h>
 #include <ole2.h>
 
-#include <cstdio>
 #include <memory>
 
-#include "generation/process_limits.h"
 #include "win32/dialogs.h"
 #include "win32/fatal_error_box.h"
 #include "win32/main_window.h"
 #include "win32/message_loop.h"
 #include "win32/win32_window_services.h"
-#include "win32/window_bindings.h"
+#include "window/window_bindings.h"
 
 namespace seo::win32 {
-
-ProcessState& TheProcessState() {
-    static ProcessState* const state = new ProcessState;
-    return *state;
-}
-
-void ReleaseProcessState() { TheProcessState().Release(); }
 
 int ProgramMain(const WindowSettings& settings) {
     // The web browser control is activated in place, which wants OLE on the window's thread.
     const bool ole = SUCCEEDED(::OleInitialize(nullptr));
-    PrepareProcess();
-    TheProcessState();
+    StartProgram();
     InstallFatalErrorBox();
     {
         MainWindow window(settings);
@@ -42,15 +32,6 @@ int ProgramMain(const WindowSettings& settings) {
     }
     if (ole) ::OleUninitialize();
     return 0;
-}
-
-void EndProgram(int exitCode) {
-    // The C runtime here has no quick_exit: the exit routine is run by hand, then the process
-    // ends without static destructors. Workers still uploading end with it.
-    ReleaseProcessState();
-    std::fflush(nullptr);
-    ::TerminateProcess(::GetCurrentProcess(), static_cast<UINT>(exitCode));
-    ::ExitProcess(static_cast<UINT>(exitCode));  // not reached
 }
 
 }  // namespace seo::win32

@@ -33,8 +33,9 @@ Text WideToText(std::wstring_view wide) {
     return Utf8ToAnsi(Utf8View(utf8));
 }
 
-std::wstring TextToMultiLine(const Text& text) {
-    const std::wstring wide = TextToWide(text);
+namespace {
+
+std::wstring WideToMultiLine(const std::wstring& wide) {
     std::wstring lines;
     lines.reserve(wide.size() + wide.size() / 8);
     for (std::size_t i = 0; i < wide.size(); ++i) {
@@ -50,6 +51,12 @@ std::wstring TextToMultiLine(const Text& text) {
     }
     return lines;
 }
+
+}  // namespace
+
+std::wstring TextToMultiLine(const Text& text) { return WideToMultiLine(TextToWide(text)); }
+
+std::wstring Utf8ToMultiLine(std::string_view utf8) { return WideToMultiLine(Utf8ToWide(utf8)); }
 
 std::wstring NativePathToWide(const NativePath& path) { return Utf8ToWide(NativePathToUtf8(path).Raw()); }
 

@@ -17,6 +17,7 @@ Text WideToText(std::wstring_view wide);
 
 // Edit boxes want CR LF; a lone LF or CR of a text reads as a line break there too.
 std::wstring TextToMultiLine(const Text& text);
+std::wstring Utf8ToMultiLine(std::string_view utf8);
 
 std::wstring NativePathToWide(const NativePath& path);
 NativePath WideToNativePath(std::wstring_view wide);

@@ -1,13 +1,11 @@
 #include "win32/win32_window_services.h"
 
-#include "generation/thread_start.h"
 #include "win32/message_loop.h"
 #include "win32/wide_text.h"
+#include "window/window_description.h"
 
 namespace seo::win32 {
 namespace {
-
-constexpr wchar_t kMessageTitle[] = L"信息：";
 
 std::wstring WindowText(HWND control) {
     const int length = ::GetWindowTextLengthW(control);
@@ -77,7 +75,7 @@ bool Win32WindowServices::ShowBatchReport(const BatchReport& report) {
 }
 
 void Win32WindowServices::ShowMessage(const Text& text) {
-    dialogs_->ShowMessage(window_.Handle(), kMessageTitle, TextToMultiLine(text));
+    dialogs_->ShowMessage(window_.Handle(), Utf8ToWide(window::kMessageTitle), TextToMultiLine(text));
 }
 
 std::vector<NativePath> Win32WindowServices::ChooseFilesToOpen(const Text& title) {
@@ -98,10 +96,6 @@ bool Win32WindowServices::PumpingWait(std::optional<std::int32_t> amount, std::i
 }
 
 void Win32WindowServices::OpenAddress(const Text& url) { dialogs_->OpenAddress(TextToWide(url)); }
-
-bool Win32WindowServices::StartThread(std::function<void()> routine) {
-    return StartDetachedThread(std::move(routine));
-}
 
 void Win32WindowServices::PostToWindow(int delayMilliseconds, std::function<void()> routine) {
     posts_->Post(delayMilliseconds, std::move(routine));

@@ -23,7 +23,7 @@
 #include "app/program_main.h"
 #include "app/status_label.h"
 #include "app/qt_window_services.h"
-#include "app/window_bindings.h"
+#include "window/window_bindings.h"
 #include "app_tests.h"
 #include "caption_log.h"
 #include "paint_counter.h"

@@ -12,7 +12,7 @@
 #include "generation/batch_progress.h"
 #include "app/qt_window_services.h"
 #include "app/status_label.h"
-#include "app/window_bindings.h"
+#include "window/window_bindings.h"
 #include "app_tests.h"
 #include "generation/process_state.h"
 #include "recording_dialogs.h"

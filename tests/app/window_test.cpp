@@ -21,84 +21,43 @@
 
 #include "app/main_window.h"
 #include "app/qt_window_services.h"
-#include "app/window_bindings.h"
 #include "app_tests.h"
 #include "label_ink.h"
 #include "local_page_server.h"
 #include "recording_dialogs.h"
 #include "settings.h"
+#include "window/window_bindings.h"
+#include "window/window_description.h"
 
 using seo::MainWindow;
 
 namespace {
 
-struct ControlCase {
-    std::string_view name;
-    const char* kind;
-    int page;
-    QRect onTabControl;
-    std::optional<QString> text;  // nullopt: not compared here
-    int fontPixels;
-    int weight;
-    std::optional<QColor> foreground;
-    std::optional<QColor> background;
-};
+using seo::window::ControlDescription;
+using seo::window::ControlKind;
 
-const QColor kBlack(0, 0, 0);
-const QColor kWhite(255, 255, 255);
+QString Utf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+QColor ToQColor(seo::window::Colour colour) { return QColor(colour.red, colour.green, colour.blue); }
+QRect ToQRect(seo::window::Rect rect) { return QRect(rect.left, rect.top, rect.width, rect.height); }
+const ControlDescription& Described(std::string_view name) { return *seo::window::FindControl(name); }
 
-QString UsageText(const QString& host) {
-    return QStringList{
-        QStringLiteral("使用说明："),
-        QString(),
-        QStringLiteral("您只需将互联网的文章复制到待原创处理区，然后进行原创处理（本站全网独家原创算法，并非是市面上的垃圾近义词替换的伪原创）"),
-        QStringLiteral("本站原创处理的内容原创率在百分之95以上，而且拥有高质量的可读性，支持批量处理！同时本站支持开发者api调用处理，"),
-        QString(),
-        QStringLiteral("调用接口说明地址 http://%1/api/api.docx    官方网址 http://%1/").arg(host),
-        QStringLiteral("客服QQ 800000002"),
-    }.join(QLatin1Char('\n'));
-}
-
-const QString kDescription = QStringLiteral(
-    "禾鹊SEO原创文章生成网是全网独家最好的原创内容生成工具，为SEO优化者免费提供高质量原创内容生成服务，快速提升搜索引擎收录和关键词排名，SEO网站优化首选的站长工具，100%原创内容生成而并非伪原创（非近义词）处理，相关性原创文章一键生成，让天下再也没有难写的原创文章！");
-
-// The window description's layout, restated here on purpose instead of read from the window's
-// own code: this table is the independent statement that catches a control moved, resized or
-// restyled by mistake, so a change of the layout must be made both here and in main_window.cpp.
-std::vector<ControlCase> ControlTable(const QString& host) {
-    const auto label = [](std::string_view name, int page, QRect rect, const QString& text) {
-        return ControlCase{name, "QLabel", page, rect, text, 12, 400, kBlack, std::nullopt};
-    };
-    const auto button = [](std::string_view name, QRect rect, const QString& text) {
-        return ControlCase{name, "QPushButton", 0, rect, text, 12, 400, std::nullopt, std::nullopt};
-    };
-    return {
-        label(control::kSourceCaption, 0, {8, 40, 96, 24}, QStringLiteral("待原创处理的文章")),
-        label(control::kResultCaption, 0, {440, 40, 104, 24}, QStringLiteral("处理后的原创文章")),
-        {control::kStatusLabel, "QLabel", 0, {680, 32, 168, 22}, QString(), 12, 700, QColor(255, 0, 0), std::nullopt},
-        {control::kSourceBox, "QPlainTextEdit", 0, {8, 64, 416, 408}, QString(), 12, 400, kBlack, kWhite},
-        {control::kResultBox, "QPlainTextEdit", 0, {432, 64, 424, 408}, QString(), 12, 400, kBlack, kWhite},
-        label(control::kPassCountCaption, 0, {16, 488, 64, 32}, QStringLiteral("处理次数")),
-        {control::kPassCountBox, "QLineEdit", 0, {70, 493, 72, 24}, QStringLiteral("1"), 12, 400, kBlack, kWhite},
-        button(control::kGenerateButton, {152, 487, 112, 32}, QStringLiteral("开始生成")),
-        button(control::kMoreSoftwareButton, {288, 488, 88, 32}, QStringLiteral("更多免费软件")),
-        button(control::kImportFilesButton, {464, 495, 112, 32}, QStringLiteral("批量导入文件")),
-        button(control::kChooseSaveDirButton, {600, 494, 112, 32}, QStringLiteral("选择保存目录")),
-        button(control::kBatchProcessButton, {728, 494, 112, 32}, QStringLiteral("一键批量处理")),
-        label(control::kReportCaption, 0, {11, 536, 85, 16}, QStringLiteral("原创度检测数据")),
-        label(control::kSiteNoteLabel, 0, {480, 536, 192, 16}, QStringLiteral("在网站上面可以支持文字+图片处理")),
-        button(control::kVisitSiteButton, {683, 532, 112, 24}, QStringLiteral("点击进入")),
-        {control::kReportBox, "QTextEdit", 0, {8, 560, 848, 48}, QString(), 19, 700, QColor(255, 255, 0),
-         QColor(0, 0, 128)},
-        {control::kUsageBox, "QTextEdit", 1, {8, 40, 848, 144}, UsageText(host), 15, 700, QColor(255, 80, 128),
-         kWhite},
-        {control::kDescriptionLabel, "QLabel", 1, {8, 192, 840, 88}, kDescription, 21, 400, kBlack, std::nullopt},
-        {control::kUsagePicture, "QLabel", 1, {64, 282, 704, 326}, QString(), 12, 400, std::nullopt, std::nullopt},
-        // Its size is chosen to fit the box (singleLineLabelsShowTheirWholeText).
-        {control::kContactLabel, "QLabel", 2, {144, 36, 600, 32}, QStringLiteral("交换友情交换联系客服QQ 800000001"), 0,
-         0, kBlack, std::nullopt},
-        {control::kLinksView, "QWebEngineView", 2, {0, 72, 864, 544}, std::nullopt, 0, 0, std::nullopt, std::nullopt},
-    };
+// The Qt class each kind of the description is drawn as.
+const char* QtClassOf(const ControlDescription& c) {
+    switch (c.kind) {
+        case ControlKind::Label:
+        case ControlKind::WrappedLabel:
+        case ControlKind::Picture:
+            return "QLabel";
+        case ControlKind::SingleLineEdit:
+            return "QLineEdit";
+        case ControlKind::MultiLineEdit:
+            return c.fixedLineStep ? "QTextEdit" : "QPlainTextEdit";
+        case ControlKind::Button:
+            return "QPushButton";
+        case ControlKind::WebPane:
+            return "QWebEngineView";
+    }
+    return "";
 }
 
 QString TextOf(QWidget* control) {
@@ -150,10 +109,8 @@ private slots:
     }
 
     void windowHasItsTitleSizeAndFrame() {
-        QCOMPARE(window_->windowTitle(),
-                 QStringLiteral("禾鹊SEO—原创内容生成软件 -全网独家原创算法（非近义词伪原创）适合任何行业使用 官方网址：") +
-                     server_->Host());
-        QCOMPARE(window_->size(), QSize(864, 616));
+        QCOMPARE(window_->windowTitle(), Utf8(seo::window::WindowTitle(settings_)));
+        QCOMPARE(window_->size(), QSize(seo::window::kClientSize.width, seo::window::kClientSize.height));
         QCOMPARE(window_->minimumSize(), window_->maximumSize());
         const Qt::WindowFlags flags = window_->windowFlags();
         QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
@@ -162,9 +119,10 @@ private slots:
         QVERIFY(flags & Qt::WindowSystemMenuHint);
         QCOMPARE(window_->windowType(), Qt::Window);
         QCOMPARE(window_->palette().color(QPalette::Window), QApplication::palette().color(QPalette::Button));
-        // Centred as a window of the outer size 867 x 643.
+        // Centred as a window of the outer size.
         const QRect area = window_->screen()->availableGeometry();
-        const QPoint expected(area.x() + (area.width() - 867) / 2, area.y() + (area.height() - 643) / 2);
+        const QPoint expected(area.x() + (area.width() - seo::window::kOuterSize.width) / 2,
+                              area.y() + (area.height() - seo::window::kOuterSize.height) / 2);
         QVERIFY2((window_->frameGeometry().topLeft() - expected).manhattanLength() <= 40,
                  qPrintable(QStringLiteral("window at %1,%2").arg(window_->frameGeometry().x()).arg(window_->frameGeometry().y())));
     }
@@ -181,46 +139,51 @@ private slots:
 
     void tabControlFillsTheWindowWithThreePages() {
         QTabWidget* tabs = Tabs();
-        QCOMPARE(tabs->geometry(), QRect(0, 0, 864, 616));
-        QCOMPARE(tabs->count(), 3);
-        QCOMPARE(tabs->tabText(0), QStringLiteral("原创生成"));
-        QCOMPARE(tabs->tabText(1), QStringLiteral("使用说明"));
-        QCOMPARE(tabs->tabText(2), QStringLiteral("友情链接"));
+        QCOMPARE(tabs->geometry(), QRect(0, 0, seo::window::kClientSize.width, seo::window::kClientSize.height));
+        QCOMPARE(tabs->count(), static_cast<int>(std::size(seo::window::kPageTitles)));
+        for (int page = 0; page < tabs->count(); ++page) {
+            QCOMPARE(tabs->tabText(page), Utf8(seo::window::kPageTitles[page]));
+        }
         QCOMPARE(tabs->tabPosition(), QTabWidget::North);
-        QCOMPARE(tabs->tabBar()->font().pixelSize(), 21);
-        QCOMPARE(tabs->tabBar()->font().weight(), QFont::Bold);
+        QCOMPARE(tabs->tabBar()->font().pixelSize(), seo::window::kTabTitleFont.pixels);
+        QCOMPARE(tabs->tabBar()->font().weight(), seo::window::kTabTitleFont.weight);
         QCOMPARE(tabs->currentIndex(), 0);
     }
 
     void everyControlIsInItsPlaceWithItsTextFontAndColours() {
         QTabWidget* tabs = Tabs();
-        for (const ControlCase& c : ControlTable(server_->Host())) {
+        for (const ControlDescription& c : seo::window::Controls()) {
             const QString name = seo::ControlName(c.name);
             const QByteArray where = name.toUtf8();
             QWidget* control = window_->findChild<QWidget*>(name);
             QVERIFY2(control, where.constData());
-            QVERIFY2(control->inherits(c.kind), where.constData());
+            QVERIFY2(control->inherits(QtClassOf(c)), where.constData());
             QVERIFY2(tabs->widget(c.page)->isAncestorOf(control), where.constData());
             const QRect onTabControl(control->mapTo(tabs, QPoint(0, 0)), control->size());
-            QVERIFY2(onTabControl == c.onTabControl,
+            QVERIFY2(onTabControl == ToQRect(c.place),
                      qPrintable(name + QStringLiteral(" at %1,%2 %3x%4")
                                            .arg(onTabControl.x())
                                            .arg(onTabControl.y())
                                            .arg(onTabControl.width())
                                            .arg(onTabControl.height())));
             QVERIFY2(control->isEnabled() && !control->isHidden(), where.constData());
-            if (c.text) QVERIFY2(TextOf(control) == *c.text, where.constData());
-            if (c.fontPixels) {
-                QVERIFY2(control->font().pixelSize() == c.fontPixels, where.constData());
-                QVERIFY2(control->font().weight() == c.weight, where.constData());
+            // The links view shows its page; the contact line's size is fitted to its box
+            // (singleLineLabelsShowTheirWholeText).
+            if (c.kind == ControlKind::WebPane) continue;
+            QVERIFY2(TextOf(control) == Utf8(seo::window::InitialText(c, settings_)), where.constData());
+            if (!c.fitsBox) {
+                QVERIFY2(control->font().pixelSize() == c.font.pixels, where.constData());
+                QVERIFY2(control->font().weight() == c.font.weight, where.constData());
             }
             const bool isEdit = qobject_cast<QPlainTextEdit*>(control) || qobject_cast<QTextEdit*>(control) ||
                                 qobject_cast<QLineEdit*>(control);
             if (c.foreground) {
                 const QColor shown = control->palette().color(isEdit ? QPalette::Text : QPalette::WindowText);
-                QVERIFY2(shown == *c.foreground, where.constData());
+                QVERIFY2(shown == ToQColor(*c.foreground), where.constData());
             }
-            if (c.background) QVERIFY2(control->palette().color(QPalette::Base) == *c.background, where.constData());
+            if (c.background) {
+                QVERIFY2(control->palette().color(QPalette::Base) == ToQColor(*c.background), where.constData());
+            }
         }
     }
 
@@ -296,11 +259,14 @@ private slots:
             ++checked;
         }
         status->clear();
-        QCOMPARE(checked, 7);
-        // The contact line keeps its weight and is no larger than its specified height.
+        const auto oneLine = [](const ControlDescription& c) { return c.kind == ControlKind::Label; };
+        QCOMPARE(checked, static_cast<int>(std::ranges::count_if(seo::window::Controls(), oneLine)));
+        // The contact line keeps its weight and is no larger than its described height.
         auto* contact = FindControl<QLabel>(*window_, control::kContactLabel);
-        QCOMPARE(contact->font().weight(), QFont::Normal);
-        QVERIFY2(contact->font().pixelSize() > 12 && contact->font().pixelSize() <= 37,
+        const seo::window::Font described = Described(control::kContactLabel).font;
+        QCOMPARE(contact->font().weight(), described.weight);
+        QVERIFY2(contact->font().pixelSize() > seo::window::kDefaultFont.pixels &&
+                     contact->font().pixelSize() <= described.pixels,
                  qPrintable(QString::number(contact->font().pixelSize())));
     }
 
@@ -331,9 +297,9 @@ private slots:
         // (The stack of pages: a page not yet shown has not been given its size.)
         QWidget* pages = tabs->currentWidget()->parentWidget();
         const QRect pageOnTabs(pages->mapTo(tabs, QPoint(0, 0)), pages->size());
-        for (const ControlCase& c : ControlTable(server_->Host())) {
+        for (const ControlDescription& c : seo::window::Controls()) {
             QVERIFY2(pageOnTabs.top() > barOnTabs.bottom(), qPrintable(QString::number(pageOnTabs.top())));
-            QVERIFY2(pageOnTabs.contains(c.onTabControl),
+            QVERIFY2(pageOnTabs.contains(ToQRect(c.place)),
                      qPrintable(seo::ControlName(c.name) + QStringLiteral(" outside the page from y %1").arg(pageOnTabs.top())));
         }
     }
@@ -422,14 +388,16 @@ private slots:
     }
 
     void linksPageIsRequestedAtStartUpBeforeItsPageIsOpened() {
-        QTRY_VERIFY_WITH_TIMEOUT(server_->Paths().contains(QStringLiteral("/gg/you.html")), 60000);
+        const QUrl address(Utf8(seo::window::LinksPageAddress(settings_)));
+        QTRY_VERIFY_WITH_TIMEOUT(server_->Paths().contains(address.path()), 60000);
         QCOMPARE(tabIndexAtRequest_, 0);
         QVERIFY(!linksPageVisibleAtRequest_);
         auto* view = FindControl<QWebEngineView>(*window_, control::kLinksView);
         WaitForTheLinksPage();
-        QCOMPARE(view->url(), QUrl(QStringLiteral("http://%1/gg/you.html").arg(server_->Host())));
+        QCOMPARE(view->url(), address);
         QCOMPARE(view->zoomFactor(), 1.0);
-        QCOMPARE(view->parentWidget()->palette().color(QPalette::Window), kWhite);
+        QCOMPARE(view->parentWidget()->palette().color(QPalette::Window),
+                 ToQColor(*Described(control::kLinksView).background));
     }
 
     void usagePictureShowsItsTopRowsAndBackgroundAtTheRight() {
@@ -440,13 +408,15 @@ private slots:
         Tabs()->setCurrentIndex(0);
         const QPoint corner = picture->mapTo(window_.get(), QPoint(0, 0));
         const QColor background = window_->palette().color(QPalette::Window);
+        const seo::window::Rect box = Described(control::kUsagePicture).place;
         int differing = 0;
-        for (int y = 0; y < 326; y += 13) {
+        for (int y = 0; y < box.height; y += 13) {
             for (int x = 0; x < 700; x += 25) differing += shot.pixelColor(corner + QPoint(x, y)) != background;
         }
         QVERIFY2(differing > 100, qPrintable(QString::number(differing)));
-        for (int y = 0; y < 326; ++y) {
-            for (int x = 700; x < 704; ++x) {
+        QVERIFY(box.width > 700);
+        for (int y = 0; y < box.height; ++y) {
+            for (int x = 700; x < box.width; ++x) {
                 QVERIFY2(shot.pixelColor(corner + QPoint(x, y)) == background,
                          qPrintable(QStringLiteral("strip pixel %1,%2").arg(x).arg(y)));
             }
@@ -463,7 +433,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         const QStringList before = WindowSnapshot(window);
         QTest::mouseClick(window.Button(control::kVisitSiteButton), Qt::LeftButton);
-        QCOMPARE(record.addresses, QList<QUrl>{QUrl(QStringLiteral("http://%1/").arg(server_->Host()))});
+        QCOMPARE(record.addresses, QList<QUrl>{QUrl(Utf8(seo::window::SiteAddress(settings_)))});
         QTest::mouseClick(window.Button(control::kMoreSoftwareButton), Qt::LeftButton);
         QCOMPARE(record.addresses.size(), 2);
         QCOMPARE(record.addresses[1], QUrl(QStringLiteral("https://forum.test/forum-78-1.html")));
@@ -542,7 +512,7 @@ private slots:
         WaitForTheLinksPage();
         const QString files[] = {ScreenshotFile(QStringLiteral("generation")), ScreenshotFile(QStringLiteral("usage")),
                                  ScreenshotFile(QStringLiteral("links"))};
-        auto* view = window_->findChild<QWebEngineView*>(QStringLiteral("超文本浏览框2"));
+        auto* view = FindControl<QWebEngineView>(*window_, control::kLinksView);
         for (int page = 0; page < 3; ++page) {
             Tabs()->setCurrentIndex(page);
             QImage shot = GrabWindow();

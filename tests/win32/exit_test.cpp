@@ -11,7 +11,7 @@
 #include "generation/control_names.h"
 #include "win32/main_window.h"
 #include "win32/program_main.h"
-#include "win32/window_layout.h"
+#include "win32/control_ids.h"
 #include "flow_helpers.h"
 #include "window_fixture.h"
 
@@ -41,7 +41,7 @@ BOOL CALLBACK FindProgramWindow(HWND window, LPARAM context) {
 }
 
 HWND ControlOf(HWND main, std::string_view name) {
-    return ::GetDlgItem(::GetDlgItem(main, kTabControlId), FindControlDescription(name)->id);
+    return ::GetDlgItem(::GetDlgItem(main, kTabControlId), ControlId(name));
 }
 
 struct EndCase {

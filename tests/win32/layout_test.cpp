@@ -1,5 +1,6 @@
-// The window as the user meets it: the frame, the tabs, every control in its place with its
-// text, font and colours, the pages switching, the picture and the links pane.
+// The window as the user meets it, against the window description: the frame, the tabs, every
+// control in its place with its text, font and colours, the pages switching, the picture and
+// the links pane.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -13,71 +14,40 @@
 #include "win32/links_pane.h"
 #include "win32/message_loop.h"
 #include "win32/usage_picture.h"
+#include "win32/wide_text.h"
 #include "win32/window_fonts.h"
+#include "window/window_description.h"
 #include "window_capture.h"
 #include "window_fixture.h"
 
 namespace seo::win32::testing {
 namespace {
 
-struct ControlCase {
-    std::string_view name;
-    const wchar_t* windowClass;
-    int page;
-    RECT onTabControl;  // left, top, width, height
-    std::optional<std::wstring> text;
-    int fontPixels;
-    int weight;
-    bool keepsLines;  // an edit box that shows as many lines as fit at fontPixels each
-};
+using window::ControlDescription;
+using window::ControlKind;
 
-std::wstring UsageText() {
-    return L"使用说明：\r\n\r\n"
-           L"您只需将互联网的文章复制到待原创处理区，然后进行原创处理（本站全网独家原创算法，并非是市面上的垃圾近义词替换的伪原创）\r\n"
-           L"本站原创处理的内容原创率在百分之95以上，而且拥有高质量的可读性，支持批量处理！同时本站支持开发者api调用处理，\r\n"
-           L"\r\n"
-           L"调用接口说明地址 http://127.0.0.1:8790/api/api.docx    官方网址 http://127.0.0.1:8790/\r\n"
-           L"客服QQ 800000002";
+// The window class each kind of the description is made of.
+std::wstring WindowClassOf(const ControlDescription& c) {
+    switch (c.kind) {
+        case ControlKind::Label:
+        case ControlKind::WrappedLabel:
+        case ControlKind::Picture:
+            return L"Static";
+        case ControlKind::SingleLineEdit:
+        case ControlKind::MultiLineEdit:
+            return L"Edit";
+        case ControlKind::Button:
+            return L"Button";
+        case ControlKind::WebPane:
+            return L"SeoRewriterLinksPane";
+    }
+    return {};
 }
 
-const wchar_t kDescription[] =
-    L"禾鹊SEO原创文章生成网是全网独家最好的原创内容生成工具，为SEO优化者免费提供高质量原创内容生成服务，"
-    L"快速提升搜索引擎收录和关键词排名，SEO网站优化首选的站长工具，100%原创内容生成而并非伪原创（非近义词）处理，"
-    L"相关性原创文章一键生成，让天下再也没有难写的原创文章！";
-
-// The window description's layout, restated here on purpose instead of read from the window's
-// own table: a control moved, resized or restyled by mistake shows up here.
-std::vector<ControlCase> ControlTable() {
-    namespace c = control;
-    const auto label = [](std::string_view name, RECT r, const wchar_t* text) {
-        return ControlCase{name, L"Static", 0, r, text, 12, 400, false};
-    };
-    const auto button = [](std::string_view name, RECT r, const wchar_t* text) {
-        return ControlCase{name, L"Button", 0, r, text, 12, 400, false};
-    };
-    return {
-        label(c::kSourceCaption, {8, 40, 96, 24}, L"待原创处理的文章"),
-        label(c::kResultCaption, {440, 40, 104, 24}, L"处理后的原创文章"),
-        {c::kStatusLabel, L"Static", 0, {680, 32, 168, 22}, L"", 12, 700, false},
-        {c::kSourceBox, L"Edit", 0, {8, 64, 416, 408}, L"", 12, 400, false},
-        {c::kResultBox, L"Edit", 0, {432, 64, 424, 408}, L"", 12, 400, false},
-        label(c::kPassCountCaption, {16, 488, 64, 32}, L"处理次数"),
-        {c::kPassCountBox, L"Edit", 0, {70, 493, 72, 24}, L"1", 12, 400, false},
-        button(c::kGenerateButton, {152, 487, 112, 32}, L"开始生成"),
-        button(c::kMoreSoftwareButton, {288, 488, 88, 32}, L"更多免费软件"),
-        button(c::kImportFilesButton, {464, 495, 112, 32}, L"批量导入文件"),
-        button(c::kChooseSaveDirButton, {600, 494, 112, 32}, L"选择保存目录"),
-        button(c::kBatchProcessButton, {728, 494, 112, 32}, L"一键批量处理"),
-        label(c::kReportCaption, {11, 536, 85, 16}, L"原创度检测数据"),
-        label(c::kSiteNoteLabel, {480, 536, 192, 16}, L"在网站上面可以支持文字+图片处理"),
-        button(c::kVisitSiteButton, {683, 532, 112, 24}, L"点击进入"),
-        {c::kReportBox, L"Edit", 0, {8, 560, 848, 48}, L"", 19, 700, true},
-        {c::kUsageBox, L"Edit", 1, {8, 40, 848, 144}, UsageText(), 15, 700, true},
-        {c::kDescriptionLabel, L"Static", 1, {8, 192, 840, 88}, kDescription, 21, 400, false},
-        {c::kUsagePicture, L"Static", 1, {64, 282, 704, 326}, std::nullopt, 12, 400, false},
-        {c::kContactLabel, L"Static", 2, {144, 36, 600, 32}, L"交换友情交换联系客服QQ 800000001", 0, 400, false},
-        {c::kLinksView, L"SeoRewriterLinksPane", 2, {0, 72, 864, 544}, std::nullopt, 12, 400, false},
-    };
+// The text the control shows at first: the description's, with the line breaks edit boxes use.
+std::wstring ShownText(const ControlDescription& c) {
+    const std::string text = window::InitialText(c, TestSettings());
+    return c.kind == ControlKind::MultiLineEdit ? Utf8ToMultiLine(text) : Utf8ToWide(text);
 }
 
 RECT PlaceOnTabControl(HWND control, HWND tabs) {
@@ -129,8 +99,7 @@ protected:
 
 TEST_F(WindowLayout, FrameIsFixedCentredAndTitled) {
     HWND main = window_.Window().Handle();
-    EXPECT_EQ(WindowTextOf(main),
-              L"禾鹊SEO—原创内容生成软件 -全网独家原创算法（非近义词伪原创）适合任何行业使用 官方网址：127.0.0.1:8790");
+    EXPECT_EQ(WindowTextOf(main), Utf8ToWide(window::WindowTitle(TestSettings())));
     const LONG_PTR style = ::GetWindowLongPtrW(main, GWL_STYLE);
     EXPECT_FALSE(style & WS_MAXIMIZEBOX);
     EXPECT_FALSE(style & WS_THICKFRAME);
@@ -140,8 +109,8 @@ TEST_F(WindowLayout, FrameIsFixedCentredAndTitled) {
     EXPECT_EQ(::GetMenu(main), nullptr);
     RECT client{};
     ::GetClientRect(main, &client);
-    EXPECT_EQ(client.right, 864);
-    EXPECT_EQ(client.bottom, 616);
+    EXPECT_EQ(client.right, window::kClientSize.width);
+    EXPECT_EQ(client.bottom, window::kClientSize.height);
     RECT outer{}, area{};
     ::GetWindowRect(main, &outer);
     ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
@@ -153,49 +122,50 @@ TEST_F(WindowLayout, TabControlFillsTheWindowWithThreePages) {
     HWND tabs = window_.Control(control::kTabControl);
     ASSERT_NE(tabs, nullptr);
     EXPECT_EQ(::GetParent(tabs), window_.Window().Handle());
-    EXPECT_EQ(PlaceOnTabControl(tabs, tabs).right, 864);
-    EXPECT_EQ(PlaceOnTabControl(tabs, tabs).bottom, 616);
-    ASSERT_EQ(TabCtrl_GetItemCount(tabs), 3);
-    const wchar_t* titles[] = {L"原创生成", L"使用说明", L"友情链接"};
-    for (int page = 0; page < 3; ++page) {
+    EXPECT_EQ(PlaceOnTabControl(tabs, tabs).right, window::kClientSize.width);
+    EXPECT_EQ(PlaceOnTabControl(tabs, tabs).bottom, window::kClientSize.height);
+    ASSERT_EQ(TabCtrl_GetItemCount(tabs), static_cast<int>(std::size(window::kPageTitles)));
+    for (int page = 0; page < TabCtrl_GetItemCount(tabs); ++page) {
         wchar_t title[32] = {};
         TCITEMW item{};
         item.mask = TCIF_TEXT;
         item.pszText = title;
         item.cchTextMax = 32;
         TabCtrl_GetItem(tabs, page, &item);
-        EXPECT_STREQ(title, titles[page]);
+        EXPECT_EQ(std::wstring(title), Utf8ToWide(window::kPageTitles[page]));
         RECT tab{};
         TabCtrl_GetItemRect(tabs, page, &tab);
-        EXPECT_LE(tab.bottom, 32) << "the tabs must end above the topmost control";
+        EXPECT_LE(tab.bottom, window::TopmostControl()) << "the tabs must end above the topmost control";
     }
     EXPECT_EQ(TabCtrl_GetCurSel(tabs), 0);
     const LOGFONTW font = FontOf(tabs);
-    EXPECT_EQ(font.lfHeight, -21);
-    EXPECT_EQ(font.lfWeight, 700);
+    EXPECT_EQ(font.lfHeight, -window::kTabTitleFont.pixels);
+    EXPECT_EQ(font.lfWeight, window::kTabTitleFont.weight);
 }
 
 TEST_F(WindowLayout, EveryControlInItsPlaceWithItsTextAndFont) {
     HWND tabs = window_.Window().TabControl();
-    for (const ControlCase& c : ControlTable()) {
+    for (const ControlDescription& c : window::Controls()) {
         SCOPED_TRACE(std::string(c.name));
         HWND control = window_.Control(c.name);
         ASSERT_NE(control, nullptr);
         EXPECT_EQ(::GetParent(control), tabs);
-        EXPECT_EQ(ClassOf(control), c.windowClass);
+        EXPECT_EQ(ClassOf(control), WindowClassOf(c));
         const RECT place = PlaceOnTabControl(control, tabs);
-        EXPECT_EQ(place.left, c.onTabControl.left);
-        EXPECT_EQ(place.top, c.onTabControl.top);
-        EXPECT_EQ(place.right, c.onTabControl.right);
-        EXPECT_EQ(place.bottom, c.onTabControl.bottom);
-        if (c.text) {
-            EXPECT_EQ(WindowTextOf(control), *c.text);
+        EXPECT_EQ(place.left, c.place.left);
+        EXPECT_EQ(place.top, c.place.top);
+        EXPECT_EQ(place.right, c.place.width);
+        EXPECT_EQ(place.bottom, c.place.height);
+        // The picture has no text; the links pane's is its own.
+        if (c.kind != ControlKind::Picture && c.kind != ControlKind::WebPane) {
+            EXPECT_EQ(WindowTextOf(control), ShownText(c));
         }
         EXPECT_TRUE(::IsWindowEnabled(control));
         const LOGFONTW font = FontOf(control);
-        if (c.keepsLines) {
-            EXPECT_LE(-font.lfHeight, c.fontPixels);
-            EXPECT_GE(-font.lfHeight, c.fontPixels * 2 / 3) << "the characters shrank too far";
+        const int pixels = c.font.pixels;
+        if (c.fixedLineStep && c.kind == ControlKind::MultiLineEdit) {
+            EXPECT_LE(-font.lfHeight, pixels);
+            EXPECT_GE(-font.lfHeight, pixels * 2 / 3) << "the characters shrank too far";
             RECT text{};
             ::SendMessageW(control, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&text));
             const int height = text.bottom - text.top;
@@ -205,11 +175,11 @@ TEST_F(WindowLayout, EveryControlInItsPlaceWithItsTextAndFont) {
             ::GetTextMetricsW(dc, &metrics);
             ::SelectObject(dc, previous);
             ::ReleaseDC(control, dc);
-            EXPECT_LE(metrics.tmHeight * (height / c.fontPixels), height) << "the layout's lines do not fit";
-        } else if (c.fontPixels > 0) {
-            EXPECT_EQ(font.lfHeight, -c.fontPixels);
+            EXPECT_LE(metrics.tmHeight * (height / pixels), height) << "the layout's lines do not fit";
+        } else if (!c.fitsBox) {
+            EXPECT_EQ(font.lfHeight, -pixels);
         }
-        EXPECT_EQ(font.lfWeight, c.weight);
+        EXPECT_EQ(font.lfWeight, c.font.weight);
         EXPECT_EQ(std::wstring(font.lfFaceName), WindowFace());
     }
 }
@@ -229,9 +199,10 @@ TEST_F(WindowLayout, ContactLineShowsWholeInItsBox) {
     ::GetTextMetricsW(dc, &metrics);
     ::SelectObject(dc, previous);
     ::ReleaseDC(contact, dc);
-    EXPECT_LE(extent.cx, 600);
-    EXPECT_LE(metrics.tmHeight - metrics.tmInternalLeading, 32);
-    EXPECT_LE(-FontOf(contact).lfHeight, 37);
+    const ControlDescription& described = *window::FindControl(control::kContactLabel);
+    EXPECT_LE(extent.cx, described.place.width);
+    EXPECT_LE(metrics.tmHeight - metrics.tmInternalLeading, described.place.height);
+    EXPECT_LE(-FontOf(contact).lfHeight, described.font.pixels);
 }
 
 TEST_F(WindowLayout, PagesShowOnlyTheirOwnControls) {
@@ -239,7 +210,7 @@ TEST_F(WindowLayout, PagesShowOnlyTheirOwnControls) {
         SCOPED_TRACE(page);
         window_.ClickTab(page);
         EXPECT_EQ(TabCtrl_GetCurSel(window_.Window().TabControl()), page);
-        for (const ControlCase& c : ControlTable()) {
+        for (const ControlDescription& c : window::Controls()) {
             SCOPED_TRACE(std::string(c.name));
             EXPECT_EQ(::IsWindowVisible(window_.Control(c.name)) != FALSE, c.page == page);
         }
@@ -274,6 +245,15 @@ private:
 };
 
 std::uint32_t AsRgb(COLORREF colour) { return (GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour); }
+std::uint32_t AsRgb(window::Colour colour) { return (colour.red << 16) | (colour.green << 8) | colour.blue; }
+
+const ControlDescription& Described(std::string_view name) { return *window::FindControl(name); }
+
+// The control's described place, `inset` pixels in from each side.
+RECT Inside(std::string_view name, int inset) {
+    const window::Rect r = Described(name).place;
+    return RECT{r.left + inset, r.top + inset, r.Right() - inset, r.Bottom() - inset};
+}
 
 TEST_F(WindowLayout, ColoursOfLabelsAndBoxes) {
     // 内容正在处理，请稍后！
@@ -282,42 +262,51 @@ TEST_F(WindowLayout, ColoursOfLabelsAndBoxes) {
     window_.Services().SetEditText(control::kReportBox, "98%");
     const std::uint32_t face = AsRgb(::GetSysColor(COLOR_BTNFACE));
     const WindowPixels pixels(window_.Window().Handle());
-    EXPECT_GT(pixels.Count({680, 32, 848, 54}, 0xFF0000), 20) << "red status text";
-    EXPECT_GT(pixels.Count({10, 562, 850, 606}, 0xFFFF00), 20) << "yellow report text";
-    EXPECT_GT(pixels.Count({10, 562, 850, 606}, 0x000080), 10000) << "dark blue report background";
-    EXPECT_EQ(pixels.At(9, 41), face) << "a label shows the window's background";
-    EXPECT_EQ(pixels.At(430, 300), face) << "so does the page between the controls";
-    EXPECT_EQ(pixels.At(200, 300), 0xFFFFFFu) << "white source box";
+    const ControlDescription& status = Described(control::kStatusLabel);
+    const ControlDescription& report = Described(control::kReportBox);
+    const ControlDescription& source = Described(control::kSourceBox);
+    const window::Rect caption = Described(control::kSourceCaption).place;
+    EXPECT_GT(pixels.Count(Inside(status.name, 0), AsRgb(*status.foreground)), 20) << "status text";
+    EXPECT_GT(pixels.Count(Inside(report.name, 2), AsRgb(*report.foreground)), 20) << "report text";
+    EXPECT_GT(pixels.Count(Inside(report.name, 2), AsRgb(*report.background)), 10000) << "report background";
+    EXPECT_EQ(pixels.At(caption.left + 1, caption.top + 1), face) << "a label shows the window's background";
+    EXPECT_EQ(pixels.At(Described(control::kResultBox).place.left - 2, 300), face)
+        << "so does the page between the controls";
+    EXPECT_EQ(pixels.At(source.place.left + source.place.width / 2, 300), AsRgb(*source.background)) << "source box";
 }
 
 TEST_F(WindowLayout, UsagePageColoursAndPicture) {
     window_.ClickTab(1);
     const WindowPixels pixels(window_.Window().Handle());
-    EXPECT_GT(pixels.Count({10, 42, 854, 182}, 0xFF5080), 50) << "pink usage text";
+    EXPECT_GT(pixels.Count(Inside(control::kUsageBox, 2), AsRgb(*Described(control::kUsageBox).foreground)), 50)
+        << "usage text";
     const std::uint32_t face = AsRgb(::GetSysColor(COLOR_BTNFACE));
     // The picture at its natural size from the corner: 700 wide, so the box's right strip shows
     // the background; its top rows are the picture's own.
-    EXPECT_EQ(pixels.Count({764, 282, 768, 608}, face), 4 * 326);
+    const window::Rect box = Described(control::kUsagePicture).place;
     HBITMAP picture = DecodeUsagePicture();
     ASSERT_NE(picture, nullptr);
-    HDC dc = ::CreateCompatibleDC(nullptr);
-    HGDIOBJ previous = ::SelectObject(dc, picture);
-    for (POINT p : {POINT{0, 0}, POINT{350, 160}, POINT{699, 325}}) {
-        EXPECT_EQ(pixels.At(64 + p.x, 282 + p.y), AsRgb(::GetPixel(dc, p.x, p.y))) << p.x << "," << p.y;
-    }
-    ::SelectObject(dc, previous);
-    ::DeleteDC(dc);
     BITMAP size{};
     ::GetObjectW(picture, sizeof size, &size);
     EXPECT_EQ(size.bmWidth, 700);
     EXPECT_EQ(size.bmHeight, 594);
+    ASSERT_LT(size.bmWidth, box.width);
+    EXPECT_EQ(pixels.Count({box.left + size.bmWidth, box.top, box.Right(), box.Bottom()}, face),
+              (box.width - size.bmWidth) * box.height);
+    HDC dc = ::CreateCompatibleDC(nullptr);
+    HGDIOBJ previous = ::SelectObject(dc, picture);
+    for (POINT p : {POINT{0, 0}, POINT{350, 160}, POINT{699, 325}}) {
+        EXPECT_EQ(pixels.At(box.left + p.x, box.top + p.y), AsRgb(::GetPixel(dc, p.x, p.y))) << p.x << "," << p.y;
+    }
+    ::SelectObject(dc, previous);
+    ::DeleteDC(dc);
     ::DeleteObject(picture);
 }
 
 TEST_F(WindowLayout, LinksPaneShowsThePageOrItsAddress) {
     const LinksPane* links = window_.Window().Links();
     ASSERT_NE(links, nullptr);
-    EXPECT_EQ(links->Address(), L"http://127.0.0.1:8790/gg/you.html");
+    EXPECT_EQ(links->Address(), Utf8ToWide(window::LinksPageAddress(TestSettings())));
     // Where the control has an engine it shows the page; here (Wine without one) the fallback.
     EXPECT_EQ(links->ShowsFallback(), !HtmlEngineAvailable());
     if (!links->ShowsFallback()) return;

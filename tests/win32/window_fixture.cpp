@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "win32/message_loop.h"
-#include "win32/window_bindings.h"
+#include "window/window_bindings.h"
 #include "window_capture.h"
 
 namespace seo::win32::testing {

@@ -1,4 +1,4 @@
-#include "app/window_settings.h"
+#include "window/window_settings.h"
 
 #include "settings.h"
 
