@@ -10,6 +10,7 @@ namespace seo::test {
 namespace {
 
 constexpr int kPollMs = 50;  // how often blocked loops look at the stop flag
+constexpr std::size_t kMostSentAtOnce = 16 * 1024;
 
 std::string Lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -113,13 +114,26 @@ void CaptureServer::Answer(net::Socket socket, const std::string& answer) {
     for (std::size_t sent = 0; sent < limit && !stopping_;) {
         const std::size_t n = sent < options_.piecesFrom ? std::min(options_.piecesFrom, limit) - sent
                                                          : std::min(piece, limit - sent);
-        const long written = net::Send(socket, answer.data() + sent, n);
-        if (written <= 0) return;
-        sent += static_cast<std::size_t>(written);
+        if (!SendAll(socket, answer.data() + sent, n)) return;
+        sent += n;
         if (options_.pieceDelayMs > 0 && sent < limit) {
             std::this_thread::sleep_for(std::chrono::milliseconds(options_.pieceDelayMs));
         }
     }
+}
+
+bool CaptureServer::SendAll(net::Socket socket, const char* data, std::size_t size) {
+    // A client that neither reads nor hangs up must not hold the server's stop: wait for room
+    // while looking at the stop flag, and never offer more than there is likely room for.
+    while (size > 0) {
+        if (stopping_) return false;
+        if (!net::WaitWritable(socket, kPollMs)) continue;
+        const long written = net::Send(socket, data, std::min(size, kMostSentAtOnce));
+        if (written <= 0) return false;
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
 }
 
 void CaptureServer::WaitForHangUp(net::Socket socket) {

@@ -69,6 +69,7 @@ private:
     void Serve(net::Socket socket);
     bool ReadRequest(net::Socket socket, std::string& buffer, std::string& request);
     void Answer(net::Socket socket, const std::string& answer);
+    bool SendAll(net::Socket socket, const char* data, std::size_t size);
     void WaitForHangUp(net::Socket socket);
     void CountHangUp();
     void Reset(net::Socket socket);

@@ -22,6 +22,8 @@ Socket ConnectToLoopback(int port);
 // True once the socket has something to read (a connection to accept, bytes, or the peer's
 // close) within timeoutMs.
 bool WaitReadable(Socket socket, int timeoutMs);
+// True once some bytes can be sent without waiting (or the connection has failed).
+bool WaitWritable(Socket socket, int timeoutMs);
 
 // The next connection, or kNoSocket.
 Socket Accept(Socket listener);

@@ -45,6 +45,11 @@ bool WaitReadable(Socket socket, int timeoutMs) {
     return ::poll(&p, 1, timeoutMs) > 0;
 }
 
+bool WaitWritable(Socket socket, int timeoutMs) {
+    pollfd p{socket, POLLOUT, 0};
+    return ::poll(&p, 1, timeoutMs) > 0;
+}
+
 Socket Accept(Socket listener) {
     const Socket s = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
     return s < 0 ? kNoSocket : s;

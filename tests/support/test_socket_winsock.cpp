@@ -69,6 +69,13 @@ bool WaitReadable(Socket socket, int timeoutMs) {
     return ::WSAPoll(&p, 1, timeoutMs) > 0;
 }
 
+bool WaitWritable(Socket socket, int timeoutMs) {
+    WSAPOLLFD p{};
+    p.fd = socket;
+    p.events = POLLWRNORM;
+    return ::WSAPoll(&p, 1, timeoutMs) > 0;
+}
+
 Socket Accept(Socket listener) {
     const SOCKET s = ::accept(listener, nullptr, nullptr);
     if (s == INVALID_SOCKET) return kNoSocket;
