@@ -86,3 +86,13 @@ seo_stop_display() {
     seo_display_server=
   fi
 }
+
+# Links the face Wine draws title bars with to the installed Chinese face, so Chinese titles show
+# (in the Wine prefix of the environment set).
+seo_wine_link_caption_face() {
+  local cjk
+  cjk=$(fc-list ':lang=zh-cn' file 2>/dev/null | grep -m1 'NotoSansCJK-Regular' | cut -d: -f1 || true)
+  [ -n "$cjk" ] || return 0
+  wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
+    /v Tahoma /t REG_MULTI_SZ /d "$(basename "$cjk"),Noto Sans CJK SC" /f >/dev/null
+}
