@@ -6,7 +6,7 @@
 #include <string>
 #include <thread>
 
-#include "json/answer_helper_launch.h"
+#include "json/answer_helper/launch.h"
 
 namespace seo {
 namespace {

@@ -12,7 +12,7 @@
 //
 // Helpers run at most as many at once as the machine has cores; further callers wait for a
 // slot before their deadline starts. How a helper is started, limited and ended is each
-// platform's own (json/answer_helper_launch.h); what its ending means is decided here.
+// platform's own (json/answer_helper/launch.h); what its ending means is decided here.
 #include <chrono>
 #include <cstddef>
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "support/reference_encoders.h"
+
 namespace seo::service_test {
 
 struct Reply {
@@ -40,9 +42,9 @@ std::string PostRequest(std::string_view extraHeaders, std::string_view body);
 
 std::string GetRequest(std::string_view target);
 
-// Test-side encoders, on a library the service does not link (test_encoders_*.cpp).
-std::string Base64(std::string_view bytes);
-std::string Md5(std::string_view bytes);  // 32 lower-case hex digits
+// Test-side encoders, on a library the service does not link.
+using test::Base64;
+using test::Md5;
 std::string SignatureOf(std::string_view payload);
 
 // A flat JSON object's string member, decoded to UTF-8.

@@ -1,12 +1,15 @@
-// The encoder against the crypto library's own Base64, where that library is the platform's.
+// The encoder against the crypto library's own Base64 (support/reference_encoders.h, on Linux),
+// where that library is the platform's.
 #include "encoding/base64.h"
 
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
 #include <cstdint>
 #include <random>
 #include <string>
+#include <string_view>
+
+#include "support/reference_encoders.h"
 
 namespace seo {
 namespace {
@@ -17,10 +20,7 @@ TEST(Base64Encode, MatchesTheCryptoLibraryForEveryShortLength) {
     for (std::size_t length = 0; length <= 100; ++length) {
         Bytes data(length);
         for (auto& byte : data) byte = static_cast<std::uint8_t>(random());
-        std::string reference(4 * ((length + 2) / 3) + 1, '\0');
-        const int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(reference.data()), data.data(),
-                                            static_cast<int>(length));
-        reference.resize(static_cast<std::size_t>(written));
+        const std::string reference = test::Base64({reinterpret_cast<const char*>(data.data()), length});
         ASSERT_EQ(Base64Encode(data), reference) << "length " << length;
         ASSERT_EQ(Base64Encode(data.data(), data.size()), reference) << "length " << length;
     }

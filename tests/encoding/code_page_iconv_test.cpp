@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "support/utf8_encoder.h"
+
 namespace seo {
 namespace {
 
@@ -25,21 +27,6 @@ std::optional<std::string> IconvWhole(const char* to, const char* from, const st
     iconv_close(cd);
     if (result == static_cast<std::size_t>(-1) || inLeft != 0) return std::nullopt;
     return std::string(out, outPos);
-}
-
-std::string Utf8Of(std::uint32_t code) {
-    std::string utf8;
-    if (code < 0x80) {
-        utf8 += static_cast<char>(code);
-    } else if (code < 0x800) {
-        utf8 += static_cast<char>(0xC0 | code >> 6);
-        utf8 += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        utf8 += static_cast<char>(0xE0 | code >> 12);
-        utf8 += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-        utf8 += static_cast<char>(0x80 | (code & 0x3F));
-    }
-    return utf8;
 }
 
 // The mapping is the C library's, byte for byte: every single byte and every pair of bytes
@@ -65,7 +52,7 @@ TEST(CodePageConversion, MapsEveryPairAndCharacterAsTheCLibraryDoes) {
     int characterMismatches = 0;
     for (std::uint32_t code = 0; code < 0x10000; ++code) {
         if (code >= 0xD800 && code <= 0xDFFF) continue;
-        const std::string utf8 = Utf8Of(code);
+        const std::string utf8 = test::Utf8Of(code);
         const auto expected = IconvWhole("CP936", "UTF-8", utf8);
         const std::string actual = Utf8ToAnsi(Utf8View(utf8));
         if (actual != expected.value_or("?") && ++characterMismatches <= 5) ADD_FAILURE() << "U+" << std::hex << code;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "encoding/code_page.h"
+#include "support/utf8_encoder.h"
 
 namespace seo {
 namespace {
@@ -35,21 +36,6 @@ TEST(RoundTrippingPairs, AgreeWithTheConvertersForEveryPair) {
     EXPECT_FALSE(pairs.Contains(0xD6, 0x22));  // a quote is no second byte
 }
 
-std::string Utf8Of(std::uint16_t character) {
-    std::string utf8;
-    if (character < 0x80) {
-        utf8.push_back(static_cast<char>(character));
-    } else if (character < 0x800) {
-        utf8.push_back(static_cast<char>(0xC0 | character >> 6));
-        utf8.push_back(static_cast<char>(0x80 | (character & 0x3F)));
-    } else {
-        utf8.push_back(static_cast<char>(0xE0 | character >> 12));
-        utf8.push_back(static_cast<char>(0x80 | (character >> 6 & 0x3F)));
-        utf8.push_back(static_cast<char>(0x80 | (character & 0x3F)));
-    }
-    return utf8;
-}
-
 // Every character of the Basic Multilingual Plane but the surrogates, against the converter.
 TEST(AnsiCharacters, WriteWhatTheConverterGivesForEveryCharacter) {
     const AnsiCharacters& characters = AnsiCharacters::Get();
@@ -59,7 +45,7 @@ TEST(AnsiCharacters, WriteWhatTheConverterGivesForEveryCharacter) {
         const auto unit = static_cast<std::uint16_t>(character);
         char out[4];
         const std::size_t count = characters.Write(unit, out);
-        ASSERT_EQ(Text(out, count), Utf8ToAnsi(Utf8View(Utf8Of(unit)))) << std::hex << character;
+        ASSERT_EQ(Text(out, count), Utf8ToAnsi(Utf8View(test::Utf8Of(unit)))) << std::hex << character;
         questionMarks += Text(out, count) == "?" ? 1 : 0;
     }
     EXPECT_GT(questionMarks, 10000);  // the code page holds a part of the plane only

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "json/answer_helper_side.h"
+#include "json/answer_helper/side.h"
 
 namespace seo {
 namespace {

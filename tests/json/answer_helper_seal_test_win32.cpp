@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string>
 
-#include "json/answer_helper_launch.h"
+#include "json/answer_helper/launch.h"
 #include "json/answer_process.h"
 #include "json/answer_value.h"
 

@@ -11,7 +11,8 @@ namespace seo::service {
 std::optional<std::u32string> DecodeUtf8(std::string_view bytes);
 std::string EncodeUtf8(std::u32string_view text);
 
-// Code page 936 bytes to UTF-8; a byte sequence the code page lacks becomes "?".
+// Code page 936 bytes to UTF-8, as the system's converter reads them (the C library's on Linux,
+// Windows' own there); each byte it refuses becomes "?".
 std::string Cp936ToUtf8(std::string_view bytes);
 
 // UTF-16 with a byte-order mark to UTF-8; nothing when the text is cut or broken.

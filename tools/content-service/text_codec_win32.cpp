@@ -1,6 +1,4 @@
-// The platform part of the codec on Windows. Its own converter reads code page 936 differently
-// (it swallows the byte after a broken lead byte), so the text goes through the tables the build
-// wrote from the build machine's C library: the same characters and the same "?" as on Linux.
+// The platform part of the codec on Windows: the system's own converters and BCrypt's digest.
 #include "text_codec.h"
 
 #include <windows.h>
@@ -8,50 +6,94 @@
 
 #include <algorithm>
 
-#include "encoding/code_page_tables.h"
-
 namespace seo::service {
 namespace {
 
-namespace tables = seo::code_page_tables;
+constexpr UINT kCodePage936 = 936;
+// The converters take int lengths: a text goes through them a run of this many bytes or units at
+// a time, and a run with a refused byte again character by character.
+constexpr std::size_t kRun = 1u << 16;
 
-void AppendEncoded(std::string& out, tables::Encoded encoded) {
-    const unsigned count = encoded >> 24;
-    for (unsigned k = 0; k < count; ++k) out.push_back(static_cast<char>(encoded >> (8 * k) & 0xFF));
+// The whole of `bytes` as code page 936 in UTF-16, or false if the converter refuses any of it.
+bool AppendWide(std::wstring& out, std::string_view bytes) {
+    if (bytes.empty()) return true;
+    const int length = static_cast<int>(bytes.size());
+    if (bytes.size() <= 2) {  // one character: one call
+        wchar_t units[2];
+        const int count = MultiByteToWideChar(kCodePage936, MB_ERR_INVALID_CHARS, bytes.data(), length, units, 2);
+        if (count <= 0) return false;
+        out.append(units, static_cast<std::size_t>(count));
+        return true;
+    }
+    const int count = MultiByteToWideChar(kCodePage936, MB_ERR_INVALID_CHARS, bytes.data(), length, nullptr, 0);
+    if (count <= 0) return false;
+    const std::size_t at = out.size();
+    out.resize(at + static_cast<std::size_t>(count));
+    return MultiByteToWideChar(kCodePage936, MB_ERR_INVALID_CHARS, bytes.data(), length, out.data() + at, count) ==
+           count;
+}
+
+// The bytes of the character that starts at `at`, as the code page frames it: 2 from a lead byte
+// with a byte after it, otherwise 1.
+std::size_t CharacterLength(std::string_view bytes, std::size_t at) {
+    return IsDBCSLeadByteEx(kCodePage936, static_cast<BYTE>(bytes[at])) && at + 1 < bytes.size() ? 2 : 1;
+}
+
+// UTF-16 to UTF-8; false for a lone surrogate.
+bool AppendUtf8(std::string& out, std::wstring_view wide) {
+    while (!wide.empty()) {
+        std::size_t units = std::min(wide.size(), kRun);
+        // A pair is never cut in two.
+        if (units < wide.size() && wide[units - 1] >= 0xD800 && wide[units - 1] <= 0xDBFF) --units;
+        const int length = static_cast<int>(units);
+        const auto convert = [&](char* to, int room) {
+            return WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide.data(), length, to, room, nullptr, nullptr);
+        };
+        const int count = convert(nullptr, 0);
+        if (count <= 0) return false;
+        const std::size_t at = out.size();
+        out.resize(at + static_cast<std::size_t>(count));
+        if (convert(out.data() + at, count) != count) return false;
+        wide.remove_prefix(units);
+    }
+    return true;
 }
 
 }  // namespace
 
-// As the C library's converter read on: a byte it refuses, and only that byte, becomes "?".
+// Each character as the system's converter reads it. A byte the converter refuses becomes "?",
+// and only that byte: the byte after a broken lead byte is read again, where the converter's own
+// replacement would take it along (under Wine a line break or a digit after a stray lead byte
+// would be lost). So refused bytes read as on Linux; the pairs the system maps and the C library
+// does not (the user-defined areas, unassigned pairs) read as the system's private-use characters.
 std::string Cp936ToUtf8(std::string_view bytes) {
-    std::string out;
-    out.reserve(bytes.size() * 3 / 2);
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        const auto lead = static_cast<unsigned char>(bytes[i]);
-        if (tables::kLead[lead]) {
-            if (i + 1 < bytes.size()) {
-                const auto trail = static_cast<unsigned char>(bytes[i + 1]);
-                const tables::Encoded pair = tables::kPair[(lead - 0x80u) << 8 | trail];
-                if (pair != 0) {
-                    AppendEncoded(out, pair);
-                    i += 2;
-                    continue;
-                }
-            }
-        } else if (const tables::Encoded single = tables::kSingle[lead]; single != 0) {
-            AppendEncoded(out, single);
-            ++i;
+    std::wstring wide;
+    wide.reserve(bytes.size());
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        std::size_t end = at;
+        while (end < bytes.size() && end - at < kRun) end += CharacterLength(bytes, end);
+        if (AppendWide(wide, bytes.substr(at, end - at))) {
+            at = end;
             continue;
         }
-        out.push_back('?');
-        ++i;
+        while (at < end) {
+            const std::size_t length = CharacterLength(bytes, at);
+            if (AppendWide(wide, bytes.substr(at, length))) {
+                at += length;
+            } else {
+                wide.push_back(L'?');
+                ++at;
+            }
+        }
     }
+    std::string out;
+    AppendUtf8(out, wide);  // the code page has no surrogates to refuse
     return out;
 }
 
-// Big-endian unless the mark says otherwise, as the C library reads "UTF-16"; a lone or cut
-// surrogate or an odd byte count refuses the whole text.
+// In the byte order the mark says (big-endian without one); a lone or cut surrogate or an odd
+// byte count refuses the whole text.
 std::optional<std::string> Utf16ToUtf8(std::string_view bytesWithMark) {
     std::string_view rest = bytesWithMark;
     bool littleEndian = false;
@@ -64,27 +106,15 @@ std::optional<std::string> Utf16ToUtf8(std::string_view bytesWithMark) {
         }
     }
     if (rest.size() % 2 != 0) return std::nullopt;
-    const auto unit = [&rest, littleEndian](std::size_t at) -> char32_t {
-        const auto first = static_cast<unsigned char>(rest[at]);
-        const auto second = static_cast<unsigned char>(rest[at + 1]);
-        return littleEndian ? char32_t(second) << 8 | first : char32_t(first) << 8 | second;
-    };
-    std::u32string text;
-    text.reserve(rest.size() / 2);
-    for (std::size_t at = 0; at < rest.size(); at += 2) {
-        const char32_t code = unit(at);
-        if (code >= 0xDC00 && code <= 0xDFFF) return std::nullopt;
-        if (code >= 0xD800 && code <= 0xDBFF) {
-            if (at + 2 >= rest.size()) return std::nullopt;
-            const char32_t low = unit(at + 2);
-            if (low < 0xDC00 || low > 0xDFFF) return std::nullopt;
-            text.push_back(0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00));
-            at += 2;
-            continue;
-        }
-        text.push_back(code);
+    std::wstring wide(rest.size() / 2, L'\0');
+    for (std::size_t i = 0; i < wide.size(); ++i) {
+        const auto first = static_cast<unsigned char>(rest[2 * i]);
+        const auto second = static_cast<unsigned char>(rest[2 * i + 1]);
+        wide[i] = static_cast<wchar_t>(littleEndian ? second << 8 | first : first << 8 | second);
     }
-    return EncodeUtf8(text);
+    std::string out;
+    if (!AppendUtf8(out, wide)) return std::nullopt;
+    return out;
 }
 
 std::string Md5Hex(std::string_view bytes) {

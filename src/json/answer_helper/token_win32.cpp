@@ -1,4 +1,4 @@
-#include "json/answer_helper_token_win32.h"
+#include "json/answer_helper/token_win32.h"
 
 namespace seo {
 

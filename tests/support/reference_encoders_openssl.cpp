@@ -1,9 +1,8 @@
-// The test side's encoders on Linux: OpenSSL, which the service does not use for either.
-#include "raw_http.h"
+#include "support/reference_encoders.h"
 
 #include <openssl/evp.h>
 
-namespace seo::service_test {
+namespace seo::test {
 
 std::string Base64(std::string_view bytes) {
     std::string out((bytes.size() + 2) / 3 * 4 + 1, '\0');
@@ -26,4 +25,4 @@ std::string Md5(std::string_view bytes) {
     return hex;
 }
 
-}  // namespace seo::service_test
+}  // namespace seo::test

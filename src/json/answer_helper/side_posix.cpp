@@ -1,4 +1,4 @@
-#include "json/answer_helper_side.h"
+#include "json/answer_helper/side.h"
 
 #include <sys/prctl.h>
 #include <unistd.h>

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "encoding/code_page.h"
-#include "json/answer_helper_side.h"
+#include "json/answer_helper/side.h"
 #include "json/answer_process.h"
 #include "json/answer_value.h"
 

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "json/answer_helper_side.h"
+#include "json/answer_helper/side.h"
 #include "json/sanitizer_build.h"
 
 #ifdef SEO_ADDRESS_SANITIZER

@@ -1,4 +1,4 @@
-#include "json/answer_helper_launch.h"
+#include "json/answer_helper/launch.h"
 
 #include <algorithm>
 #include <atomic>
@@ -8,7 +8,7 @@
 
 #include <windows.h>
 
-#include "json/answer_helper_token_win32.h"
+#include "json/answer_helper/token_win32.h"
 #include "json/answer_process.h"
 
 namespace seo {

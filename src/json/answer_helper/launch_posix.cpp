@@ -1,4 +1,4 @@
-#include "json/answer_helper_launch.h"
+#include "json/answer_helper/launch.h"
 
 #include <fcntl.h>
 #include <limits.h>
