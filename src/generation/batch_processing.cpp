@@ -129,6 +129,7 @@ FileOutcome ProcessBatchFile(WindowServices& window, const ProcessState& state, 
 
     FileOutcome outcome;
     outcome.cause = answer.cause;
+    outcome.httpStatus = answer.httpStatus;
     if (!answer.Ok()) {
         outcome.reason = ServiceAnswerReason(answer);
         return outcome;
@@ -155,6 +156,7 @@ FileOutcome ProcessBatchFile(WindowServices& window, const ProcessState& state, 
         return outcome;
     }
     outcome.unrepresentable = answer.unrepresentable;
+    outcome.savedBytes = answer.text.size();
     return outcome;
 }
 

@@ -578,6 +578,52 @@ TEST_F(BatchThreads, AScriptAnswersValueCountsByItsOwnSize) {
     EXPECT_GE(budget.PeakHeld(), 7u * 300000u + (1u << 20));
 }
 
+// One file's outcome tells the answer's status and how many bytes were written, for callers
+// that report each file.
+TEST_F(BatchThreads, AFilesOutcomeCarriesTheStatusAndTheBytesSaved) {
+    struct Case {
+        const char* name;
+        std::string answer;
+        bool saved;
+        int status;
+        std::size_t bytes;
+    };
+    const Case cases[] = {
+        {"saved", testing::JsonAnswer("R:alpha", ""), true, 200, 7},
+        {"refused", test::HttpAnswer("403 Forbidden", {}, "{\"error\":\"forbidden\",\"message\":\"no\"}"), false, 403, 0},
+        {"no text", testing::JsonAnswer("", ""), false, 200, 0},
+    };
+    in.Write("a.txt", "alpha");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::CaptureServer server(c.answer);
+        const BatchFiles batch{std::make_shared<const InputFiles>(
+                                   std::make_shared<const NativePathArray>(std::vector<NativePath>{in.NativeFile("a.txt")})),
+                               out.NativeFolder()};
+        MemoryBudget budget(std::size_t{1} << 30);
+        const FileOutcome outcome = ProcessBatchFile(window, state, server.Url("/api.php"), batch, 1, budget);
+        EXPECT_EQ(outcome.saved, c.saved);
+        EXPECT_EQ(outcome.httpStatus, c.status);
+        EXPECT_EQ(outcome.savedBytes, c.bytes);
+    }
+    // Nothing answered at all: no status.
+    std::string closedUrl;
+    {
+        test::CaptureServer closed(std::string{});
+        closedUrl = closed.Url("/api.php");
+    }
+    MemoryBudget budget(std::size_t{1} << 30);
+    const FileOutcome unreachable = ProcessBatchFile(
+        window, state, closedUrl,
+        BatchFiles{std::make_shared<const InputFiles>(
+                       std::make_shared<const NativePathArray>(std::vector<NativePath>{in.NativeFile("a.txt")})),
+                   out.NativeFolder()},
+        1, budget);
+    EXPECT_EQ(unreachable.cause, FailureCause::kUnreachable);
+    EXPECT_EQ(unreachable.httpStatus, 0);
+    EXPECT_EQ(unreachable.savedBytes, 0u);
+}
+
 TEST(FileNameOfPath, LastSlashByteByByte) {
     struct Case {
         const char* path;
