@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 #include "generation/batch_processing.h"
 #include "generation/batch_progress.h"
@@ -622,6 +623,35 @@ TEST_F(BatchThreads, AFilesOutcomeCarriesTheStatusAndTheBytesSaved) {
     EXPECT_EQ(unreachable.cause, FailureCause::kUnreachable);
     EXPECT_EQ(unreachable.httpStatus, 0);
     EXPECT_EQ(unreachable.savedBytes, 0u);
+}
+
+// The largest file within a budget is the one whose worker's first hold, taken before its
+// upload, still fits; a byte more and it does not.
+TEST_F(BatchThreads, TheLargestFileWithinABudgetIsTheLastWhoseRoomFits) {
+    for (const std::size_t budgetBytes : {std::size_t{2} << 20, std::size_t{5} << 20}) {
+        MemoryBudget budget(budgetBytes);
+        const std::uint64_t largest = LargestFileWithin(budget);
+        ASSERT_GT(largest, 0u);
+        for (const std::uint64_t size : {largest, largest + 1}) {
+            SCOPED_TRACE(std::to_string(budgetBytes) + " bytes of budget, a file of " + std::to_string(size));
+            in.Write("big.txt", std::string(static_cast<std::size_t>(size), 'x'));
+            Gate gate;
+            test::CaptureServer server([&gate](const std::string& request, int number) {
+                gate.Wait();
+                return EchoAnswer(request, number);
+            });
+            const BatchFiles batch{std::make_shared<const InputFiles>(std::make_shared<const NativePathArray>(
+                                       std::vector<NativePath>{in.NativeFile("big.txt")})),
+                                   out.NativeFolder()};
+            std::optional<std::size_t> heldDuringUpload;
+            std::thread worker([&] { ProcessBatchFile(window, state, server.Url("/api.php"), batch, 1, budget); });
+            ASSERT_TRUE(server.WaitForRequests(1));
+            heldDuringUpload = budget.Held();
+            gate.Open();
+            worker.join();
+            EXPECT_EQ(*heldDuringUpload <= budget.Budget(), size == largest) << *heldDuringUpload;
+        }
+    }
 }
 
 TEST(FileNameOfPath, LastSlashByteByByte) {
