@@ -90,6 +90,22 @@ CommandLine WrongUsage(const std::string& message) {
     return Finished(kWrongUsage, {}, std::string(kProgram) + ": " + message + "\nRun with --help for more information.\n");
 }
 
+// The first argument that is neither an option nor the value of one: the command, which CLI11
+// would only report as missing.
+std::string CommandWord(const std::vector<std::string>& arguments) {
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument == "--service") {
+            ++i;
+        } else if (argument == "--") {
+            return i + 1 < arguments.size() ? arguments[i + 1] : std::string();
+        } else if (argument.empty() || argument[0] != '-') {
+            return argument;
+        }
+    }
+    return {};
+}
+
 }  // namespace
 
 bool IsServiceHost(const std::string& host) {
@@ -127,6 +143,10 @@ CommandLine ReadCommandLine(const std::vector<std::string>& arguments) {
     CLI::App* batch = nullptr;
     Describe(app, line.command, rewrite, batch);
 
+    const std::string word = CommandWord(arguments);
+    if (!word.empty() && word != "rewrite" && word != "batch") {
+        return WrongUsage("unknown command \"" + word + "\"; the commands are rewrite and batch");
+    }
     std::vector<const char*> argv;
     for (const std::string& argument : arguments) argv.push_back(argument.c_str());
     if (argv.empty()) argv.push_back(kProgram);
