@@ -189,6 +189,8 @@ private:
     }
 
     void Tell(std::size_t index, const FileOutcome& outcome, std::int64_t ms) {
+        // One file at a time, so the lines come in the order of their counts.
+        std::lock_guard lock(tellMutex_);
         const std::string path = NativePathToUtf8(files_[index].path).Raw();
         const bool cancelled = outcome.cause == FailureCause::kCancelled;
         const std::string reason = Shown(outcome.reason);
@@ -239,6 +241,7 @@ private:
     std::vector<std::optional<FileResult>> results_;  // each written by the worker of its file
     std::atomic<std::size_t> next_{0};
     std::atomic<bool> interrupted_{false};
+    std::mutex tellMutex_;
     std::mutex mutex_;
     std::condition_variable ended_;
     int running_ = 0;
