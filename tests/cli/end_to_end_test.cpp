@@ -2,10 +2,6 @@
 // the Windows build): Chinese text in and out in the terminal's encoding, and a batch.
 #include <gtest/gtest.h>
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-
 #include "cli/cli_test_support.h"
 #include "generation/service_exchange.h"
 #include "generation/service_protocol.h"
@@ -13,6 +9,10 @@
 #include "json/json_document.h"
 #include "support/service_process.h"
 #include "text/text_ops.h"
+
+#ifdef _WIN32
+#include <windows.h>  // after libcurl's header, which brings the socket headers first
+#endif
 
 namespace seo::cli_test {
 namespace {
