@@ -13,7 +13,7 @@
 #include <utility>
 
 #include "http/cookie_store.h"
-#include "http/easy_handle_pool.h"
+#include "http/connection_pool.h"
 #include "http/hop_target.h"
 #include "http/request_text.h"
 #include "http/response_headers.h"
@@ -28,6 +28,7 @@ constexpr long kConnectTimeoutSeconds = 60;
 constexpr long kStallSeconds = 30;  // no byte received for this long ends the transfer
 
 using HeaderList = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
+using EasyHandle = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
 
 using Clock = std::chrono::steady_clock;
 
@@ -170,8 +171,11 @@ TransportEnd EndOf(CURLcode code, const Transfer& t) {
     if (t.cancelled) return TransportEnd::kCancelled;
     if (t.tooLarge || code == CURLE_FILESIZE_EXCEEDED) return TransportEnd::kTooLarge;
     if (t.pastDeadline) return TransportEnd::kDeadline;
-    // A HEAD answer is cut off on purpose once its headers are in.
-    if (code == CURLE_OK || (t.headOnly && t.finalBlock && code == CURLE_WRITE_ERROR)) return TransportEnd::kCompleted;
+    // A HEAD answer is cut off on purpose once its headers are in. libcurl also ends well when
+    // the connection closes inside the header block, which is no whole answer.
+    if (code == CURLE_OK || (t.headOnly && t.finalBlock && code == CURLE_WRITE_ERROR)) {
+        return t.finalBlock ? TransportEnd::kCompleted : TransportEnd::kCutOff;
+    }
     if (IsSecureChannelFailure(code)) return TransportEnd::kSecureChannel;
     switch (code) {
         case CURLE_COULDNT_RESOLVE_HOST:
@@ -234,14 +238,19 @@ HttpMethod MethodAfterRedirect(int status, HttpMethod method) {
     return method;
 }
 
-// The options every hop of one request shares. The handle comes from the pool as the last
-// request left it, so every option relied on is set here, each time.
-void SetUpHandle(CURL* e, CURLSH* share, bool switchOnCookieEngine, const Text& agent, Transfer& t) {
+// What every hop's handle of one request is set up with.
+struct HandleSetUp {
+    CURLSH* share = nullptr;
+    bool cookieEngine = false;  // the shared store is only read and written by such handles
+    Text agent;
+};
+
+// The options every hop of one request shares, set on the hop's new handle.
+void SetUpHandle(CURL* e, const HandleSetUp& setUp, Transfer& t) {
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_SHARE, share);
-    // The shared store is only read and written by handles whose cookie engine is on.
-    if (switchOnCookieEngine) curl_easy_setopt(e, CURLOPT_COOKIEFILE, "");
-    curl_easy_setopt(e, CURLOPT_USERAGENT, agent.c_str());
+    curl_easy_setopt(e, CURLOPT_SHARE, setUp.share);
+    if (setUp.cookieEngine) curl_easy_setopt(e, CURLOPT_COOKIEFILE, "");
+    curl_easy_setopt(e, CURLOPT_USERAGENT, setUp.agent.c_str());
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);  // followed here, see FollowRedirects
@@ -263,6 +272,23 @@ void SetUpHandle(CURL* e, CURLSH* share, bool switchOnCookieEngine, const Text& 
     curl_easy_setopt(e, CURLOPT_XFERINFODATA, &t);
 }
 
+// Runs one transfer as curl_easy_perform would, within `multi`, whose connection cache outlives
+// the easy handle.
+CURLcode Perform(CURLM* multi, CURL* easy) {
+    if (curl_multi_add_handle(multi, easy) != CURLM_OK) return CURLE_FAILED_INIT;
+    CURLcode result = CURLE_FAILED_INIT;
+    for (int running = 1; running;) {
+        if (curl_multi_perform(multi, &running) != CURLM_OK) break;
+        if (running && curl_multi_poll(multi, nullptr, 0, 1000, nullptr) != CURLM_OK) break;
+    }
+    int queued = 0;
+    while (const CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+        if (message->msg == CURLMSG_DONE && message->easy_handle == easy) result = message->data.result;
+    }
+    curl_multi_remove_handle(multi, easy);
+    return result;
+}
+
 // What is left of the deadline for the next hop, for libcurl's own timer; 0 for none.
 long RemainingMilliseconds(const Transfer& t) {
     if (!t.deadline) return 0;
@@ -279,8 +305,9 @@ long RemainingMilliseconds(const Transfer& t) {
 // request carries the path exactly as written. Redirects are followed here because libcurl
 // would read a relative Location against that origin, not the URL requested, and a HEAD answer
 // has to be cut off after its headers.
-bool FollowRedirects(CURL* e, const HttpRequest& request, const HopTarget& target, const Text& headerText,
-                     curl_slist* sameOriginHeaders, Transfer& t, RequestOutcome& outcome) {
+bool FollowRedirects(CURLM* multi, EasyHandle easy, const HandleSetUp& setUp, const HttpRequest& request,
+                     const HopTarget& target, const Text& headerText, curl_slist* sameOriginHeaders, Transfer& t,
+                     RequestOutcome& outcome) {
     HttpMethod method = NormalizeMethod(request.method);
     // The body is read only while the method is not GET, and no redirect turns GET back.
     const Bytes textBody = (method != HttpMethod::kGet && request.bodyBytes.empty())
@@ -294,6 +321,9 @@ bool FollowRedirects(CURL* e, const HttpRequest& request, const HopTarget& targe
     curl_slist* hopHeaders = sameOriginHeaders;
     HeaderList crossOriginHeaders(nullptr, curl_slist_free_all);
     for (int redirects = 0;; ++redirects) {
+        CURL* e = easy.get();
+        t.easy = e;
+        SetUpHandle(e, setUp, t);
         t.headOnly = method == HttpMethod::kHead;
         const Text hopUrl = hop.ConnectUrl();
         const Text curlProxy = CurlProxyFor(proxyString, hop.https);
@@ -304,7 +334,7 @@ bool FollowRedirects(CURL* e, const HttpRequest& request, const HopTarget& targe
         curl_easy_setopt(e, CURLOPT_HTTPHEADER, hopHeaders);
         curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, RemainingMilliseconds(t));
         SetMethod(e, method, body);
-        const CURLcode code = curl_easy_perform(e);  // judged by what arrived, as the platform's reads are
+        const CURLcode code = Perform(multi, e);  // judged by what arrived, as the platform's reads are
         if (t.outOfMemory) RaiseFatalError(OutOfMemoryError(t.failedAllocation));
         outcome.end = EndOf(code, t);
         if (t.finalBlock) outcome.status = t.status;
@@ -335,6 +365,11 @@ bool FollowRedirects(CURL* e, const HttpRequest& request, const HopTarget& targe
         }
         method = MethodAfterRedirect(t.status, method);
         hop = std::move(*next);
+        easy.reset(curl_easy_init());
+        if (!easy) {
+            outcome.end = TransportEnd::kFailed;
+            return false;
+        }
         t.body = Bytes();
         t.block.clear();
         t.inBlock = false;
@@ -354,10 +389,11 @@ HttpResponse Run(const HttpRequest& request) {
     const bool sharedCookies = !request.requestCookies;
 
     CURLSH* share = SharedCurl();
-    bool freshHandle = false;
-    PooledEasyHandle easy = share ? AcquireEasyHandle(sharedCookies, freshHandle) : PooledEasyHandle();
+    PooledConnections connections = share ? AcquireConnections() : PooledConnections();
+    EasyHandle firstHop(share ? curl_easy_init() : nullptr, curl_easy_cleanup);
     HeaderList sameOriginHeaders = MakeHeaderList(headerText, false);
-    if (!easy || !sameOriginHeaders) return HttpResponse{};  // nothing set up: no headers, no cookies
+    // Nothing set up: no headers, no cookies.
+    if (!connections || !firstHop || !sameOriginHeaders) return HttpResponse{};
 
     RequestOutcome outcome;
     if (!IsUsable(target)) {
@@ -365,13 +401,13 @@ HttpResponse Run(const HttpRequest& request) {
         return NoAnswer(std::move(outcome));
     }
     Transfer t;
-    t.easy = easy.get();
     t.maxBody = request.maxBodyBytes;
     if (request.deadline.count() > 0) t.deadline = Clock::now() + request.deadline;
     t.cancel = request.cancel;
     t.reserve = &request.reserveBody;
-    SetUpHandle(easy.get(), share, sharedCookies && freshHandle, ChooseAgent(request.requestHeaders), t);
-    if (!FollowRedirects(easy.get(), request, target, headerText, sameOriginHeaders.get(), t, outcome)) {
+    const HandleSetUp setUp{share, sharedCookies, ChooseAgent(request.requestHeaders)};
+    if (!FollowRedirects(connections.get(), std::move(firstHop), setUp, request, target, headerText,
+                         sameOriginHeaders.get(), t, outcome)) {
         return NoAnswer(std::move(outcome));
     }
 

@@ -20,6 +20,38 @@ char FailureCode(ScriptFailure failure) {
     return '1';
 }
 
+// UTF-8 as the engine's encoder writes it: well formed, except that a surrogate code point may
+// stand alone in three bytes. The helper never writes anything else; an overlong form above all
+// would be read here as the ASCII character it spells and written back unescaped, a quote
+// ending its string early.
+bool IsEngineUtf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        std::size_t length = 1;
+        unsigned char low = 0x80;  // the bounds of the second byte
+        unsigned char high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            if (lead == 0xE0) low = 0xA0;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            if (lead == 0xF0) low = 0x90;
+            if (lead == 0xF4) high = 0x8F;
+        } else if (lead >= 0x80) {
+            return false;
+        }
+        if (text.size() - i < length) return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto byte = static_cast<unsigned char>(text[i + k]);
+            if (byte < (k == 1 ? low : 0x80) || byte > (k == 1 ? high : 0xBF)) return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
 }  // namespace
 
 AnswerValue EvaluateAnswer(const Text& answer, const Text& variableName, const ScriptLimits& limits) {
@@ -75,10 +107,12 @@ std::optional<AnswerValue> DecodeAnswerValue(std::string_view bytes) {
     if (error != std::errc() || end != last || first == last) return std::nullopt;
     const std::string_view rest = bytes.substr(lineEnd + 1);
     if (messageSize > rest.size()) return std::nullopt;
+    const std::string_view json = rest.substr(messageSize);
+    if (!IsEngineUtf8(json)) return std::nullopt;
     AnswerValue value;
     value.failure = kFailures[code];
     value.message = Utf8Text(std::string(rest.substr(0, messageSize)));
-    value.json = Utf8Text(std::string(rest.substr(messageSize)));
+    value.json = Utf8Text(std::string(json));
     // After a failure the variable holds null, whatever came with it.
     if (value.failure != ScriptFailure::kNone) value.json = Utf8Text(std::string("null"));
     return value;

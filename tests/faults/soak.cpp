@@ -19,7 +19,7 @@
 #include "fault_support.h"
 #include "generation/process_limits.h"
 #include "generation/service_protocol.h"
-#include "http/easy_handle_pool.h"
+#include "http/connection_pool.h"
 #include "support/service_process.h"
 
 namespace seo::faults {
@@ -102,7 +102,7 @@ Holdings Measure(int threadsAtStart) {
     if (!WaitForThreadsToEnd(threadsAtStart)) std::fprintf(stderr, "soak: worker threads are still running\n");
     Holdings held;
     const Descriptors withPool = CountDescriptors();
-    held.pooledHandles = ReleaseIdleEasyHandles();
+    held.pooledHandles = ReleaseIdleConnections();
     held.descriptors = CountDescriptors();
     held.pooled = {withPool.total - held.descriptors.total, withPool.sockets - held.descriptors.sockets};
     held.allocated = AllocatedBytes();

@@ -440,6 +440,9 @@ TEST_F(BatchThreads, FailedFilesAreListedWithWhyAndCanBeTriedAgain) {
     TemporaryFolder elsewhere;
     state.SetSaveDirectory(elsewhere.NativeFolder());
     window.retryAnswers.push_back(true);
+    // The retry's workers start inside the click, so the service heals before it.
+    healed = true;
+    const std::size_t before = server.Requests().size();
     OnStatusClicked(window, state, server.Url("/api.php"));
     ASSERT_EQ(window.batchReports.size(), 1u);
     const BatchReport& report = window.batchReports[0];
@@ -454,8 +457,6 @@ TEST_F(BatchThreads, FailedFilesAreListedWithWhyAndCanBeTriedAgain) {
     EXPECT_EQ(reasons, expected);
     EXPECT_TRUE(report.replaced.empty());
 
-    healed = true;
-    const std::size_t before = server.Requests().size();
     window.FinishWork();
     const std::vector<std::string> requests = server.Requests();
     std::multiset<std::string> retried;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <ostream>
 
 #include "encoding/code_page.h"
 #include "generation/article_generation.h"
@@ -9,7 +10,7 @@
 #include "generation/service_exchange.h"
 #include "generation/service_protocol.h"
 #include "generation/status_details.h"
-#include "http/easy_handle_pool.h"
+#include "http/connection_pool.h"
 #include "support/capture_server.h"
 #include "support/fake_window_services.h"
 #include "support/flow_test_support.h"
@@ -26,7 +27,7 @@ class EndToEndThreads : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_NE(service.Port(), 0) << "content-service did not start"; }
     // Idle connections would hold the stand-in's stop for its keep-alive time.
-    void TearDown() override { ReleaseIdleEasyHandles(); }
+    void TearDown() override { ReleaseIdleConnections(); }
     Text Endpoint() const { return "http://127.0.0.1:" + std::to_string(service.Port()) + "/api.php"; }
 
     service_test::ServiceProcess service;
@@ -98,6 +99,8 @@ struct FarServiceCase {
     std::vector<Text> inDetails;  // what the run's details name
 };
 
+void PrintTo(const FarServiceCase& c, std::ostream* out) { *out << c.name; }
+
 class FarService : public ::testing::TestWithParam<FarServiceCase> {};
 
 TEST_P(FarService, BothFlowsSayHowItEnded) {
@@ -156,7 +159,7 @@ TEST_P(FarService, BothFlowsSayHowItEnded) {
     }
     EXPECT_TRUE(elsewhere.Requests().empty());
     // Idle connections would hold the stand-in's stop for its keep-alive time.
-    ReleaseIdleEasyHandles();
+    ReleaseIdleConnections();
 }
 
 const FarServiceCase kFarServiceCases[] = {

@@ -57,6 +57,12 @@ TEST(RequestOutcome, EachEndingIsToldApart) {
         {"reset mid-body", whole, {.cutAfter = head + 10, .resetAtCut = true}, TransportEnd::kCutOff, 200,
          std::string(10, 'b')},
         {"closed before any answer", whole, {.cutAfter = 5}, TransportEnd::kCutOff, 0, ""},
+        {"closed inside the header block", whole, {.cutAfter = head - 2}, TransportEnd::kCutOff, 0, ""},
+        // Without a declared length the transfer layer takes the close for the answer's end.
+        {"closed inside a header block of no length", "HTTP/1.1 200 OK\r\nX-Note: cut\r\n",
+         {.closeAfterAnswer = true}, TransportEnd::kCutOff, 0, ""},
+        {"closed after an informational block", "HTTP/1.1 100 Continue\r\n\r\n", {.closeAfterAnswer = true},
+         TransportEnd::kCutOff, 0, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -527,6 +527,46 @@ TEST(WebRequest, RedirectToAnotherOriginDropsTheCallersCookieLine) {
     EXPECT_EQ(target.Requests()[0].rfind("GET /there HTTP/1.1\r\nHost: " + target.Address() + "\r\n", 0), 0u);
 }
 
+// A server that keeps its connections open sees one connection for the hops of a request and
+// for the requests after it.
+TEST(WebRequest, ConnectionStaysOpenForTheNextHopAndRequest) {
+    CaptureServer server(RedirectChain(1));
+    EXPECT_EQ(AsString(WebRequest(HttpRequest{.url = server.Url("/start")}).body), "done");
+    EXPECT_EQ(AsString(WebRequest(HttpRequest{.url = server.Url("/hop1")}).body), "done");
+    EXPECT_EQ(server.Requests().size(), 3u);
+    EXPECT_EQ(server.ConnectionCount(), 1);
+}
+
+// A header line folded onto the status line has nothing to continue, so the answer fails,
+// and it fails alike whatever the transfer before it on the same connections left behind: an
+// earlier request's headers, or the hop before it in a redirect chain. (libcurl 7.88 keeps a
+// pointer to the headers of a handle's previous transfer after freeing them, and appends such
+// a line there.)
+TEST(WebRequest, HeaderFoldedOntoTheStatusLineFailsAlikeEveryTime) {
+    const std::string folded = "HTTP/1.1 200 OK\r\n  X-Folded: yes\r\nContent-Length: 2\r\n\r\nok";
+    struct Case {
+        const char* name;
+        CaptureServer::Responder answer;
+    };
+    const Case cases[] = {
+        {"a plain answer", [&](const std::string&, int) { return folded; }},
+        {"the second hop", [&](const std::string&, int number) {
+             return number % 2 == 0 ? HttpAnswer("302 Found", {"Location: /next"}, "moved") : folded;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CaptureServer server(c.answer);
+        for (int call = 1; call <= 3; ++call) {
+            SCOPED_TRACE(call);
+            const HttpResponse response = WebRequest(HttpRequest{.url = server.Url("/api.php")});
+            EXPECT_EQ(response.outcome.end, TransportEnd::kFailed) << TransportEndName(response.outcome.end);
+            EXPECT_TRUE(response.body.empty());
+            EXPECT_EQ(response.headers, Text(5000, ' '));
+        }
+    }
+}
+
 TEST(WebRequest, HttpUrlGoesThroughTheProxy) {
     const Text url = "http://service.example:8790/api.php";
     for (const Form form : kForms) {

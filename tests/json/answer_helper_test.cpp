@@ -16,6 +16,12 @@ TEST(AnswerValueForm, RoundTrips) {
     EXPECT_EQ(back->failure, ScriptFailure::kNone);
     EXPECT_EQ(back->json.Raw(), value.json.Raw());
 
+    // A lone surrogate stands in three bytes, as the engine writes it.
+    value.json = Utf8Text(std::string("[\"\xED\xA0\x80\",\"\xF0\x9F\x98\x80\"]"));
+    back = DecodeAnswerValue(EncodeAnswerValue(value));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->json.Raw(), value.json.Raw());
+
     value.json = Utf8Text();  // undefined
     back = DecodeAnswerValue(EncodeAnswerValue(value));
     ASSERT_TRUE(back);
@@ -33,6 +39,10 @@ TEST(AnswerValueForm, RoundTrips) {
 TEST(AnswerValueForm, MalformedRepliesAreRefused) {
     const char* const replies[] = {
         "", "0", "0 0", "0 \n{}", "9 0\n{}", "0 x\n{}", "0 5\nab", "0 -1\n{}", "00 0\n{}", "0 1 \n{}",
+        // JSON the helper's encoder never writes: overlong forms (of a quote, a NUL), a stray
+        // continuation byte, a cut sequence, a code point past U+10FFFF.
+        "0 0\n[\"\xC0\xA2,1]\"]", "0 0\n\"\xE0\x80\xA2\"", "0 0\n\"\xC0\x80\"", "0 0\n\"\x80\"",
+        "0 0\n\"\xE4\xB8\"", "0 0\n\"\xF4\x90\x80\x80\"",
     };
     for (const char* reply : replies) {
         SCOPED_TRACE(reply);
