@@ -5,7 +5,7 @@
 #include "cli/cli_test_support.h"
 #include "generation/service_exchange.h"
 #include "generation/service_protocol.h"
-#include "http/easy_handle_pool.h"
+#include "http/connection_pool.h"
 #include "json/json_document.h"
 #include "support/service_process.h"
 #include "text/text_ops.h"
@@ -23,7 +23,7 @@ class ConsoleEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_NE(service.Port(), 0) << "content-service did not start"; }
     // Idle connections would hold the stand-in's stop for its keep-alive time.
-    void TearDown() override { ReleaseIdleEasyHandles(); }
+    void TearDown() override { ReleaseIdleConnections(); }
     std::string Address() const { return "127.0.0.1:" + std::to_string(service.Port()); }
     Text Endpoint() const { return ServiceEndpointFor(Address()); }
 
