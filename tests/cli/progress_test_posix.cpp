@@ -40,8 +40,17 @@ public:
                   0);
         // Bounded only against a broken tmux: the program's end is the state waited for.
         EXPECT_EQ(std::system(("timeout 600 tmux -L " + socket_ + " wait-for ended").c_str()), 0);
+        // tmux may take the signal before it has drawn the last bytes the pane's program wrote:
+        // the screen is read again until the shell's own last line shows.
         const std::string screen = folder_.File("screen.txt");
-        EXPECT_EQ(Tmux("capture-pane -p -t cli > " + Quoted(screen)), 0);
+        for (int attempt = 0; attempt < 100000; ++attempt) {
+            if (Tmux("capture-pane -p -t cli > " + Quoted(screen)) != 0) break;
+            const std::string shown = folder_.Read("screen.txt");
+            for (const std::string& line : Lines(shown)) {
+                if (line.rfind("status ", 0) == 0) return shown;
+            }
+        }
+        ADD_FAILURE() << "the pane never showed the command's end";
         return folder_.Read("screen.txt");
     }
 
