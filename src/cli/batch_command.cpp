@@ -211,17 +211,19 @@ private:
                 .Add("replaced", outcome.unrepresentable);
             writer_.Output(line.Line());
         }
-        const std::string replaced =
-            outcome.unrepresentable > 0
-                ? " (" + std::to_string(outcome.unrepresentable) + " characters saved as \"?\")"
-                : std::string();
+        std::string replaced;
+        if (outcome.unrepresentable > 0) {
+            replaced.append(" (").append(std::to_string(outcome.unrepresentable)).append(" characters saved as \"?\")");
+        }
         progress_.ItemEnded(!outcome.saved && !cancelled);
         if (writer_.ErrorIsTerminal()) {
             // The person watching sees what went wrong as it happens, above the bar.
             if (!outcome.saved && !cancelled) writer_.Error("failed " + path + ": " + reason + "\n");
             if (outcome.saved && !replaced.empty()) writer_.Error("saved " + OutputOf(index) + replaced + "\n");
         } else if (!command_.json) {
-            const std::string count = "[" + std::to_string(progress_.Done()) + "/" + std::to_string(files_.size()) + "] ";
+            // Appended piece by piece: GCC 12 warns wrongly about a literal added to a temporary.
+            std::string count = "[";
+            count.append(std::to_string(progress_.Done())).append("/").append(std::to_string(files_.size())).append("] ");
             writer_.Error(count + (outcome.saved ? "saved " + path + " -> " + OutputOf(index) + replaced
                                                  : (cancelled ? "cancelled " : "failed ") + path + ": " + reason) +
                           "\n");
