@@ -33,7 +33,9 @@ void ConsoleWriter::EndProgress() {
 
 // Back to the start of the line, blanks over what was drawn, and back again.
 void ConsoleWriter::ClearProgress() {
-    WriteText(Stream::kError, "\r" + std::string(drawnLength_, ' ') + "\r");
+    std::string blanks = "\r";
+    blanks.append(drawnLength_, ' ').append("\r");
+    WriteText(Stream::kError, blanks);
     progressShown_ = false;
     drawnLength_ = 0;
 }

@@ -50,7 +50,10 @@ std::string ProgressLine(const ProgressFigures& figures, int columns, const std:
     const std::size_t bar = std::min<std::size_t>(room - tail.size() - 3, 40);
     const std::size_t filled =
         figures.total > 0 ? bar * static_cast<std::size_t>(figures.done) / static_cast<std::size_t>(figures.total) : 0;
-    return "[" + std::string(filled, '#') + std::string(bar - filled, '.') + "] " + tail;
+    // Appended piece by piece: GCC 12 warns wrongly about a literal added to a temporary.
+    std::string line = "[";
+    line.append(filled, '#').append(bar - filled, '.').append("] ").append(tail);
+    return line;
 }
 
 Progress::Progress(ConsoleWriter& writer, int total, std::string unit)
