@@ -6,6 +6,10 @@ if(SEO_BUILD_APP)
   # Where the program looks for it (src/app/CMakeLists.txt).
   install(TARGETS seo_links_view LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/seo-rewriter)
 endif()
+# The console program, with its manual page.
+install(TARGETS seo-rewriter-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+get_target_property(seo_cli_manual_page seo-rewriter-cli SEO_MANUAL_PAGE)
+install(FILES ${seo_cli_manual_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 # Programs look for the answer helper beside themselves.
 install(TARGETS seo-answer-eval RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(SEO_BUILD_TOOLS)
@@ -28,7 +32,7 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "seo-rewriter maintainers <maintainers@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Desktop client of an article-rewriting service")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Rewrites pasted articles and batches of text files through the content service, with its originality report. Includes content-service, a local stand-in of the service for demonstrations.")
+    "Rewrites pasted articles and batches of text files through the content service, with its originality report, in a window or from the command line (seo-rewriter-cli). Includes content-service, a local stand-in of the service for demonstrations.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)

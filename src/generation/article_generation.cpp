@@ -26,7 +26,8 @@ void ShowOutcome(WindowServices& window, StatusBoard& board, const RunOutcome& o
 }  // namespace
 
 RunOutcome RunPasses(const Text& endpoint, const Text& foldedArticle, int passes, const ExchangeControl& exchange,
-                     const std::function<void(int pass)>& passStarting) {
+                     const std::function<void(int pass)>& passStarting,
+                     const std::function<void(int pass, const ServiceAnswer& answer)>& passEnded) {
     RunOutcome outcome;
     outcome.passes = passes;
     JsonDocument document = JsonDocument::Create();
@@ -38,6 +39,7 @@ RunOutcome RunPasses(const Text& endpoint, const Text& foldedArticle, int passes
         ServiceAnswer answer =
             ReadServiceAnswer(RewriteRequest(endpoint, BuildRewriteBody(payload, SignPayload(payload)), exchange), document);
         outcome.unrepresentable += answer.unrepresentable;
+        if (passEnded) passEnded(static_cast<int>(pass), answer);
         if (!answer.Ok()) {
             // Later passes would send nothing worth sending.
             outcome.failedPass = static_cast<int>(pass);

@@ -5,6 +5,7 @@
 
 #include "generation/process_state.h"
 #include "generation/run_outcome.h"
+#include "generation/service_answer.h"
 #include "generation/window_services.h"
 
 namespace seo {
@@ -17,8 +18,10 @@ namespace seo {
 void OnGenerateClicked(WindowServices& window, ProcessState& state, const Text& endpoint);
 
 // The passes themselves, on the calling thread: one request each, each sending the text the
-// pass before it gave; a failed pass ends the run. `passStarting` is told each pass's number.
+// pass before it gave; a failed pass ends the run. `passStarting` is told each pass's number,
+// `passEnded` each pass's answer as it was read (its text and report, or why it failed).
 RunOutcome RunPasses(const Text& endpoint, const Text& foldedArticle, int passes, const ExchangeControl& exchange,
-                     const std::function<void(int pass)>& passStarting = {});
+                     const std::function<void(int pass)>& passStarting = {},
+                     const std::function<void(int pass, const ServiceAnswer& answer)>& passEnded = {});
 
 }  // namespace seo

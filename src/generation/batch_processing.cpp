@@ -67,13 +67,15 @@ bool ByIdentity(const FileIdentity& a, const FileIdentity& b) {
 std::size_t AnswerRoom(std::size_t answerBytes) { return 7 * answerBytes + (std::size_t{1} << 20); }
 
 // Before the answer is known: the file, its upload body and an answer of twice its size (a
-// rewrite in UTF-8 with JSON escapes). A file that cannot be measured here counts as empty.
+// rewrite in UTF-8 with JSON escapes).
+std::size_t RoomForFileBytes(std::size_t bytes) { return 2 * bytes + AnswerRoom(2 * bytes); }
+
+// A file that cannot be measured here counts as empty.
 std::size_t FileRoom(const NativePath& path) {
     std::error_code error;
     const std::uintmax_t size =
         std::filesystem::file_size(std::filesystem::path(NativePathToUtf8(path).Raw()), error);
-    const std::size_t bytes = error || size > SIZE_MAX / 32 ? 0 : static_cast<std::size_t>(size);
-    return 2 * bytes + AnswerRoom(2 * bytes);
+    return RoomForFileBytes(error || size > SIZE_MAX / 32 ? 0 : static_cast<std::size_t>(size));
 }
 
 }  // namespace
@@ -93,6 +95,18 @@ bool InputFiles::Includes(const NativePath& path) const {
 MemoryBudget& BatchMemoryBudget() {
     static MemoryBudget budget(kBatchMemoryBudget);
     return budget;
+}
+
+std::uint64_t LargestFileWithin(const MemoryBudget& budget) {
+    // The room grows with the file: the largest that fits, by halving.
+    std::size_t fits = 0;
+    std::size_t over = budget.Budget() / 2 + 1;
+    if (RoomForFileBytes(fits) > budget.Budget()) return 0;
+    while (over - fits > 1) {
+        const std::size_t middle = fits + (over - fits) / 2;
+        (RoomForFileBytes(middle) <= budget.Budget() ? fits : over) = middle;
+    }
+    return fits;
 }
 
 NativePath FileNameOfPath(const NativePath& path) { return path.AfterLastSeparator(); }
@@ -129,6 +143,7 @@ FileOutcome ProcessBatchFile(WindowServices& window, const ProcessState& state, 
 
     FileOutcome outcome;
     outcome.cause = answer.cause;
+    outcome.httpStatus = answer.httpStatus;
     if (!answer.Ok()) {
         outcome.reason = ServiceAnswerReason(answer);
         return outcome;
@@ -155,6 +170,7 @@ FileOutcome ProcessBatchFile(WindowServices& window, const ProcessState& state, 
         return outcome;
     }
     outcome.unrepresentable = answer.unrepresentable;
+    outcome.savedBytes = answer.text.size();
     return outcome;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Batch processing: every imported file is uploaded by a worker thread of its own, all at
 // once, and the service's text is saved under the same name in the chosen folder.
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -60,6 +61,10 @@ FileOutcome ProcessBatchFile(WindowServices& window, const ProcessState& state, 
 // The budget every batch of the process shares: 1 GiB for the files, answers and documents
 // its workers hold.
 MemoryBudget& BatchMemoryBudget();
+
+// The largest file whose room (the file, its upload and the answer it may bring) fits in the
+// budget at all; a larger one could only run alone, past the budget.
+std::uint64_t LargestFileWithin(const MemoryBudget& budget);
 
 // The bytes after the last "/" of a native path; the whole path when it has none.
 NativePath FileNameOfPath(const NativePath& path);

@@ -23,6 +23,8 @@ struct FileOutcome {
     Text reason;  // one line: the cause and its particular, code page 936
     // Characters of the saved text that code page 936 could not carry, now "?".
     std::size_t unrepresentable = 0;
+    int httpStatus = 0;           // of the service's answer; 0 when none came
+    std::size_t savedBytes = 0;   // of the file written
 };
 
 class BatchProgress : public std::enable_shared_from_this<BatchProgress> {

@@ -36,6 +36,7 @@ constexpr CauseWords kWords[] = {
     {FailureCause::kBadPassCount, "bad-pass-count", u8"处理次数无效", u8"处理次数无效：请填写 1 或更大的整数。"},
     {FailureCause::kOverwritesInput, "overwrites-input", u8"输出会覆盖原文件", u8"输出会覆盖原文件，没有保存。"},
     {FailureCause::kSaveFailed, "save-failed", u8"无法保存文件", u8"无法在保存目录中写入输出文件。"},
+    {FailureCause::kFileTooLarge, "file-too-large", u8"文件过大", u8"文件过大：处理它所需的内存超出了程序的限额，没有发送。"},
     {FailureCause::kCancelled, "cancelled", u8"已取消", u8"程序正在退出，处理已取消。"},
 };
 

@@ -27,6 +27,7 @@ enum class FailureCause {
     kBadPassCount,         // the pass count is not a number of 1 or more
     kOverwritesInput,      // the output would replace one of the batch's own files
     kSaveFailed,           // the output could not be written
+    kFileTooLarge,         // the file is larger than the memory budget lets the program hold
     kCancelled,            // the program is ending
 };
 

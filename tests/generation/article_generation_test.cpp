@@ -265,6 +265,29 @@ TEST(ArticleGeneration, FailedPassEndsTheRunAndThePassBeforeItIsShown) {
     EXPECT_TRUE(Contains(run.details, Gbk(u8"服务器的信息：no more today")));
 }
 
+// A caller that follows the passes hears of each as it starts and of its answer as it ends,
+// the failed one included, and of none after it.
+TEST(ArticleGeneration, PassesAreToldAsTheyStartAndEnd) {
+    test::CaptureServer server([](const std::string& request, int number) {
+        if (number == 0) return NumberedAnswer(request, number);
+        return test::HttpAnswer("429 Too Many Requests", {}, "{\"error\":\"quota\",\"message\":\"no more today\"}");
+    });
+    std::vector<std::string> heard;
+    ProcessState state;
+    const RunOutcome outcome = RunPasses(
+        server.Url("/api.php"), "article", 3, state.Exchange(),
+        [&](int pass) { heard.push_back("start " + std::to_string(pass)); },
+        [&](int pass, const ServiceAnswer& answer) {
+            heard.push_back("end " + std::to_string(pass) + " " + std::string(CauseName(answer.cause)) + " " +
+                            std::to_string(answer.httpStatus) + " " + answer.text + " " + answer.serviceMessage);
+        });
+    EXPECT_EQ(heard, (std::vector<std::string>{"start 1", "end 1 none 200 pass1\\nline ", "start 2",
+                                               "end 2 service-message 429  no more today"}));
+    EXPECT_EQ(outcome.failedPass, 2);
+    EXPECT_EQ(outcome.completedPasses, 1);
+    EXPECT_EQ(server.Requests().size(), 2u);
+}
+
 TEST(ArticleGeneration, TransportFailuresAreToldApart) {
     std::string closedUrl;
     {

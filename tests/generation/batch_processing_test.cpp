@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 #include "generation/batch_processing.h"
 #include "generation/batch_progress.h"
@@ -577,6 +578,81 @@ TEST_F(BatchThreads, AScriptAnswersValueCountsByItsOwnSize) {
     ASSERT_EQ(Status(), BatchDoneCaption(1, 0));
     EXPECT_EQ(out.Read("s.txt").size(), 300000u);
     EXPECT_GE(budget.PeakHeld(), 7u * 300000u + (1u << 20));
+}
+
+// One file's outcome tells the answer's status and how many bytes were written, for callers
+// that report each file.
+TEST_F(BatchThreads, AFilesOutcomeCarriesTheStatusAndTheBytesSaved) {
+    struct Case {
+        const char* name;
+        std::string answer;
+        bool saved;
+        int status;
+        std::size_t bytes;
+    };
+    const Case cases[] = {
+        {"saved", testing::JsonAnswer("R:alpha", ""), true, 200, 7},
+        {"refused", test::HttpAnswer("403 Forbidden", {}, "{\"error\":\"forbidden\",\"message\":\"no\"}"), false, 403, 0},
+        {"no text", testing::JsonAnswer("", ""), false, 200, 0},
+    };
+    in.Write("a.txt", "alpha");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::CaptureServer server(c.answer);
+        const BatchFiles batch{std::make_shared<const InputFiles>(
+                                   std::make_shared<const NativePathArray>(std::vector<NativePath>{in.NativeFile("a.txt")})),
+                               out.NativeFolder()};
+        MemoryBudget budget(std::size_t{1} << 30);
+        const FileOutcome outcome = ProcessBatchFile(window, state, server.Url("/api.php"), batch, 1, budget);
+        EXPECT_EQ(outcome.saved, c.saved);
+        EXPECT_EQ(outcome.httpStatus, c.status);
+        EXPECT_EQ(outcome.savedBytes, c.bytes);
+    }
+    // Nothing answered at all: no status.
+    std::string closedUrl;
+    {
+        test::CaptureServer closed(std::string{});
+        closedUrl = closed.Url("/api.php");
+    }
+    MemoryBudget budget(std::size_t{1} << 30);
+    const FileOutcome unreachable = ProcessBatchFile(
+        window, state, closedUrl,
+        BatchFiles{std::make_shared<const InputFiles>(
+                       std::make_shared<const NativePathArray>(std::vector<NativePath>{in.NativeFile("a.txt")})),
+                   out.NativeFolder()},
+        1, budget);
+    EXPECT_EQ(unreachable.cause, FailureCause::kUnreachable);
+    EXPECT_EQ(unreachable.httpStatus, 0);
+    EXPECT_EQ(unreachable.savedBytes, 0u);
+}
+
+// The largest file within a budget is the one whose worker's first hold, taken before its
+// upload, still fits; a byte more and it does not.
+TEST_F(BatchThreads, TheLargestFileWithinABudgetIsTheLastWhoseRoomFits) {
+    for (const std::size_t budgetBytes : {std::size_t{2} << 20, std::size_t{5} << 20}) {
+        MemoryBudget budget(budgetBytes);
+        const std::uint64_t largest = LargestFileWithin(budget);
+        ASSERT_GT(largest, 0u);
+        for (const std::uint64_t size : {largest, largest + 1}) {
+            SCOPED_TRACE(std::to_string(budgetBytes) + " bytes of budget, a file of " + std::to_string(size));
+            in.Write("big.txt", std::string(static_cast<std::size_t>(size), 'x'));
+            Gate gate;
+            test::CaptureServer server([&gate](const std::string& request, int number) {
+                gate.Wait();
+                return EchoAnswer(request, number);
+            });
+            const BatchFiles batch{std::make_shared<const InputFiles>(std::make_shared<const NativePathArray>(
+                                       std::vector<NativePath>{in.NativeFile("big.txt")})),
+                                   out.NativeFolder()};
+            std::optional<std::size_t> heldDuringUpload;
+            std::thread worker([&] { ProcessBatchFile(window, state, server.Url("/api.php"), batch, 1, budget); });
+            ASSERT_TRUE(server.WaitForRequests(1));
+            heldDuringUpload = budget.Held();
+            gate.Open();
+            worker.join();
+            EXPECT_EQ(*heldDuringUpload <= budget.Budget(), size == largest) << *heldDuringUpload;
+        }
+    }
 }
 
 TEST(FileNameOfPath, LastSlashByteByByte) {
