@@ -29,13 +29,16 @@ const std::array kControls = {
                        .font = {12, kBold}, .foreground = Colour{255, 0, 0}, .alignment = Alignment::Centred,
                        .fitsCaptions = true, .onClick = ClickHandler::StatusDetails},
     ControlDescription{.name = c::kSourceBox, .kind = K::MultiLineEdit, .page = 0, .place = {8, 64, 416, 408},
-                       .foreground = kBlack, .background = kWhite, .verticalScrollBar = true},
+                       .foreground = kBlack, .background = kWhite, .verticalScrollBar = true,
+                       .accessibleName = "原文"},
     ControlDescription{.name = c::kResultBox, .kind = K::MultiLineEdit, .page = 0, .place = {432, 64, 424, 408},
-                       .foreground = kBlack, .background = kWhite, .verticalScrollBar = true},
+                       .foreground = kBlack, .background = kWhite, .verticalScrollBar = true,
+                       .accessibleName = "结果"},
     ControlDescription{.name = c::kPassCountCaption, .kind = K::Label, .page = 0, .place = {16, 488, 64, 32},
                        .foreground = kBlack, .text = "处理次数"},
     ControlDescription{.name = c::kPassCountBox, .kind = K::SingleLineEdit, .page = 0, .place = {70, 493, 72, 24},
-                       .foreground = kBlack, .background = kWhite, .text = "1"},
+                       .foreground = kBlack, .background = kWhite, .text = "1",
+                       .accessibleName = "处理次数"},
     ControlDescription{.name = c::kGenerateButton, .kind = K::Button, .page = 0, .place = {152, 487, 112, 32},
                        .text = "开始生成", .onClick = ClickHandler::Generate},
     ControlDescription{.name = c::kMoreSoftwareButton, .kind = K::Button, .page = 0, .place = {288, 488, 88, 32},
@@ -54,21 +57,25 @@ const std::array kControls = {
                        .text = "点击进入", .onClick = ClickHandler::VisitSite},
     ControlDescription{.name = c::kReportBox, .kind = K::MultiLineEdit, .page = 0, .place = {8, 560, 848, 48},
                        .font = {19, kBold}, .foreground = Colour{255, 255, 0}, .background = Colour{0, 0, 128},
-                       .verticalScrollBar = true, .fixedLineStep = true},
+                       .verticalScrollBar = true, .fixedLineStep = true,
+                       .accessibleName = "原创度检测数据"},
     // Page "使用说明".
     ControlDescription{.name = c::kUsageBox, .kind = K::MultiLineEdit, .page = 1, .place = {8, 40, 848, 144},
                        .font = {15, kBold}, .foreground = Colour{255, 80, 128}, .background = kWhite,
-                       .textSource = TextSource::UsageText, .fixedLineStep = true},
+                       .textSource = TextSource::UsageText, .fixedLineStep = true,
+                       .accessibleName = "使用说明"},
     ControlDescription{.name = c::kDescriptionLabel, .kind = K::WrappedLabel, .page = 1, .place = {8, 192, 840, 88},
                        .font = {21, kNormal}, .foreground = kBlack, .text = kDescription, .fixedLineStep = true},
-    ControlDescription{.name = c::kUsagePicture, .kind = K::Picture, .page = 1, .place = {64, 282, 704, 326}},
+    ControlDescription{.name = c::kUsagePicture, .kind = K::Picture, .page = 1, .place = {64, 282, 704, 326},
+                       .accessibleName = "原创度检测示例"},
     // Page "友情链接".
     // At 37 pixels the line is wider and taller than its box: the number must show whole.
     ControlDescription{.name = c::kContactLabel, .kind = K::Label, .page = 2, .place = {144, 36, 600, 32},
                        .font = {37, kNormal}, .foreground = kBlack, .textSource = TextSource::ContactLine,
                        .fitsBox = true},
     ControlDescription{.name = c::kLinksView, .kind = K::WebPane, .page = 2, .place = {0, 72, 864, 544},
-                       .background = kWhite, .onClick = ClickHandler::OpenLinksPage},
+                       .background = kWhite, .onClick = ClickHandler::OpenLinksPage,
+                       .accessibleName = "友情链接"},
 };
 
 std::string UsageText(const WindowSettings& settings) {
@@ -110,6 +117,10 @@ std::string InitialText(const ControlDescription& control, const WindowSettings&
             break;
     }
     return std::string(control.text);
+}
+
+std::string AccessibleName(const ControlDescription& control, const WindowSettings& settings) {
+    return control.accessibleName.empty() ? InitialText(control, settings) : std::string(control.accessibleName);
 }
 
 std::string WindowTitle(const WindowSettings& settings) {

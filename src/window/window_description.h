@@ -119,6 +119,9 @@ struct ControlDescription {
     // The initial text at the font is larger than the box: the font shrinks until it fits.
     bool fitsBox = false;
     ClickHandler onClick = ClickHandler::None;
+    // What a screen reader calls a control whose own text does not name it (boxes, the picture,
+    // the links pane); empty where the control's text is its name (labels, buttons).
+    std::string_view accessibleName = {};
 };
 
 // Every control, page by page, in the order of creation (which is the focus order).
@@ -132,6 +135,9 @@ int TopmostControl();
 // The control's initial text; lines break with LF.
 std::string InitialText(const ControlDescription& control, const WindowSettings& settings);
 std::string WindowTitle(const WindowSettings& settings);
+// The name a screen reader or UI automation gives the control: its accessible name, or else its
+// initial text.
+std::string AccessibleName(const ControlDescription& control, const WindowSettings& settings);
 // The service's site, which the visit-site button opens.
 std::string SiteAddress(const WindowSettings& settings);
 // The links page, which the links pane shows.

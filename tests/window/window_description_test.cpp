@@ -60,6 +60,26 @@ TEST(WindowDescription, ClicksAreTakenOnlyWhereALayerCanTakeThem) {
     }
 }
 
+// A screen reader finds every control by a name: its own text, or the purpose the description
+// gives a box, the picture and the links pane. The status line alone is named by the caption it
+// shows, which the flows set.
+TEST(WindowDescription, EveryControlHasAnAccessibleName) {
+    const WindowSettings settings{"127.0.0.1:8790", "127.0.0.1:8791", "800000001", "800000002"};
+    for (const ControlDescription& control : Controls()) {
+        SCOPED_TRACE(std::string(control.name));
+        const bool textNamesIt = control.kind == ControlKind::Label || control.kind == ControlKind::WrappedLabel ||
+                                 control.kind == ControlKind::Button;
+        if (textNamesIt) {
+            EXPECT_TRUE(control.accessibleName.empty()) << "its text is its name";
+            EXPECT_EQ(AccessibleName(control, settings), InitialText(control, settings));
+            if (control.onClick != ClickHandler::StatusDetails) EXPECT_FALSE(AccessibleName(control, settings).empty());
+        } else {
+            EXPECT_FALSE(control.accessibleName.empty()) << "nothing else would name it";
+            EXPECT_EQ(AccessibleName(control, settings), control.accessibleName);
+        }
+    }
+}
+
 // The site, the links page and the usage text's addresses are the service's host over plain HTTP.
 TEST(WindowDescription, AddressesAreTheServicesHost) {
     const WindowSettings settings{"service.test:8080", "forum.test", "11", "22"};
