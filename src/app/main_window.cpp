@@ -205,6 +205,8 @@ template <typename Control>
 Control* MainWindow::Place(const ControlDescription& description) {
     auto* control = new Control(PageAt(description.page));
     control->setObjectName(ControlName(description.name));
+    // Labels and buttons are named by their text; a box by the purpose the description gives it.
+    if (!description.accessibleName.empty()) control->setAccessibleName(Utf8ToQString(description.accessibleName));
     placements_.push_back({control, ToQRect(description.place)});
     return control;
 }
@@ -329,6 +331,9 @@ void MainWindow::CreateLinksView() {
     const QRect place = ToQRect(linksView_->place);
     QWidget* host =
         LoadLinksView(tabs_->widget(linksView_->page), ControlName(linksView_->name), links, place.size());
+    const QString name = Utf8ToQString(linksView_->accessibleName);
+    host->setAccessibleName(name);
+    if (auto* view = host->findChild<QWidget*>(ControlName(linksView_->name))) view->setAccessibleName(name);
     placements_.push_back({host, place});
     PlaceControls();
     host->show();  // made after the page was shown once, so not shown with it

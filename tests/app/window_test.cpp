@@ -1,5 +1,6 @@
 // The main window as the user meets it: every control in its place, the keys, the picture,
 // the links page loading at start-up and the two link buttons.
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
@@ -26,6 +27,7 @@
 #include "local_page_server.h"
 #include "recording_dialogs.h"
 #include "settings.h"
+#include "support/accessible_names.h"
 #include "window/window_bindings.h"
 #include "window/window_description.h"
 
@@ -439,6 +441,22 @@ private slots:
         QCOMPARE(record.addresses[1], QUrl(QStringLiteral("https://forum.test/forum-78-1.html")));
         QCOMPARE(WindowSnapshot(window), before);
         QVERIFY(record.messages.isEmpty() && record.fileTitles.isEmpty() && record.folderInstructions.isEmpty());
+    }
+
+    // What a screen reader is told each control is called.
+    void everyControlHasItsAccessibleName() {
+        for (const auto& expected : seo::testing::kAccessibleNames) {
+            const QString control = Utf8(expected.control);
+            QWidget* widget = FindControl<QWidget>(*window_, expected.control);
+            QVERIFY2(widget, qPrintable(control));
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+            QVERIFY2(accessible, qPrintable(control));
+            // The web view's own interface belongs to the web engine: its name is the widget's.
+            const QString name = Described(expected.control).kind == ControlKind::WebPane
+                                     ? widget->accessibleName()
+                                     : accessible->text(QAccessible::Name);
+            QVERIFY2(name == Utf8(expected.name), qPrintable(control + QStringLiteral(": ") + name));
+        }
     }
 
     void compiledSettingsAreTheBuildsOwnInTheirPlaces() {
