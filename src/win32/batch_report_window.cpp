@@ -5,8 +5,10 @@
 #include <algorithm>
 
 #include "generation/batch_report.h"
+#include "win32/monitor_dpi.h"
 #include "win32/wide_text.h"
 #include "win32/window_fonts.h"
+#include "window/window_scale.h"
 
 namespace seo::win32 {
 namespace {
@@ -16,10 +18,19 @@ constexpr int kTextPixels = 12;
 constexpr int kSummaryPixels = 14;
 constexpr int kFileColumnWidth = 460;
 
+constexpr DWORD kReportStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+
 struct ReportState {
     const BatchReportView* report = nullptr;
     HFONT text = nullptr;
     HFONT bold = nullptr;
+    double scale = 1.0;  // the main window's, the layout's pixels on this monitor
+
+    int Scaled(int length) const { return window::Scaled(length, scale); }
+    RECT At(int left, int top, int width, int height) const {
+        const window::Rect r = window::Scaled(window::Rect{left, top, width, height}, scale);
+        return RECT{r.left, r.top, r.Right(), r.Bottom()};
+    }
 };
 
 std::wstring Words(const char8_t* utf8) { return Utf8ToWide(reinterpret_cast<const char*>(utf8)); }
@@ -42,19 +53,18 @@ HWND MakeControl(HWND dialog, DWORD exStyle, const wchar_t* windowClass, const s
     return control;
 }
 
-constexpr RECT At(int left, int top, int width, int height) { return RECT{left, top, left + width, top + height}; }
-
 // A list of files and reasons that asks for each row's text only when it is drawn.
-void MakeRowList(HWND dialog, int id, RECT place, std::size_t rows, HFONT font) {
+void MakeRowList(HWND dialog, int id, RECT place, std::size_t rows, const ReportState& state) {
     HWND list = MakeControl(dialog, WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
-                            WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS, place, id, font);
+                            WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS, place, id, state.text);
     if (!list) return;
     ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_LABELTIP);
     RECT client{};
     ::GetClientRect(list, &client);
-    const int reasonWidth = client.right - kFileColumnWidth - ::GetSystemMetrics(SM_CXVSCROLL);
+    const int fileWidth = state.Scaled(kFileColumnWidth);
+    const int reasonWidth = client.right - fileWidth - ::GetSystemMetrics(SM_CXVSCROLL);
     const std::wstring titles[] = {Words(report_texts::kFileColumn), Words(report_texts::kReasonColumn)};
-    const int widths[] = {kFileColumnWidth, std::max(80, reasonWidth)};
+    const int widths[] = {fileWidth, std::max(state.Scaled(80), reasonWidth)};
     for (int column = 0; column < 2; ++column) {
         LVCOLUMNW description{};
         description.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
@@ -66,8 +76,8 @@ void MakeRowList(HWND dialog, int id, RECT place, std::size_t rows, HFONT font) 
     ListView_SetItemCountEx(list, static_cast<int>(rows), LVSICF_NOINVALIDATEALL);
 }
 
-void CentreOver(HWND dialog, HWND owner) {
-    RECT outer{0, 0, kReportClientSize.cx, kReportClientSize.cy};
+void CentreOver(HWND dialog, HWND owner, const ReportState& state) {
+    RECT outer{0, 0, state.Scaled(kReportClientSize.cx), state.Scaled(kReportClientSize.cy)};
     ::AdjustWindowRectEx(&outer, static_cast<DWORD>(::GetWindowLongPtrW(dialog, GWL_STYLE)), FALSE,
                          static_cast<DWORD>(::GetWindowLongPtrW(dialog, GWL_EXSTYLE)));
     const int width = outer.right - outer.left;
@@ -85,19 +95,19 @@ void MakeControls(HWND dialog, const ReportState& state) {
     const BatchReportView& report = *state.report;
     const int width = kReportClientSize.cx - 2 * kMargin;
     MakeControl(dialog, 0, WC_STATICW, report.summary, SS_LEFT | SS_NOPREFIX | SS_CENTERIMAGE,
-                At(kMargin, 8, width, 26), kReportSummaryId, state.bold);
+                state.At(kMargin, 8, width, 26), kReportSummaryId, state.bold);
     MakeControl(dialog, 0, WC_STATICW, Words(report_texts::kFailedHeading), SS_LEFT | SS_NOPREFIX,
-                At(kMargin, 40, width, 20), kReportFailedHeadingId, state.text);
-    MakeRowList(dialog, kReportFailedListId, At(kMargin, 62, width, 250), report.failed.size(), state.text);
+                state.At(kMargin, 40, width, 20), kReportFailedHeadingId, state.text);
+    MakeRowList(dialog, kReportFailedListId, state.At(kMargin, 62, width, 250), report.failed.size(), state);
     MakeControl(dialog, 0, WC_STATICW, Words(report_texts::kReplacedHeading), SS_LEFT | SS_NOPREFIX,
-                At(kMargin, 322, width, 20), kReportReplacedHeadingId, state.text);
-    MakeRowList(dialog, kReportReplacedListId, At(kMargin, 344, width, 120), report.replaced.size(), state.text);
+                state.At(kMargin, 322, width, 20), kReportReplacedHeadingId, state.text);
+    MakeRowList(dialog, kReportReplacedListId, state.At(kMargin, 344, width, 120), report.replaced.size(), state);
     const int buttonsTop = kReportClientSize.cy - kMargin - 30;
     HWND retry = MakeControl(dialog, 0, WC_BUTTONW, Words(report_texts::kRetryButton), WS_TABSTOP | BS_PUSHBUTTON,
-                             At(kReportClientSize.cx - kMargin - 96 - 10 - 180, buttonsTop, 180, 30),
+                             state.At(kReportClientSize.cx - kMargin - 96 - 10 - 180, buttonsTop, 180, 30),
                              kReportRetryButtonId, state.text);
     MakeControl(dialog, 0, WC_BUTTONW, Words(report_texts::kCloseButton), WS_TABSTOP | BS_DEFPUSHBUTTON,
-                At(kReportClientSize.cx - kMargin - 96, buttonsTop, 96, 30), IDCANCEL, state.text);
+                state.At(kReportClientSize.cx - kMargin - 96, buttonsTop, 96, 30), IDCANCEL, state.text);
     // Nothing failed: only the replaced characters are to be seen.
     if (report.failed.empty()) ::EnableWindow(retry, FALSE);
     ::SendMessageW(dialog, DM_SETDEFID, IDCANCEL, 0);
@@ -121,7 +131,7 @@ INT_PTR CALLBACK ReportProcedure(HWND dialog, UINT message, WPARAM wParam, LPARA
             auto* state = reinterpret_cast<ReportState*>(lParam);
             ::SetWindowLongPtrW(dialog, DWLP_USER, lParam);
             ::SetWindowTextW(dialog, Words(report_texts::kTitle).c_str());
-            CentreOver(dialog, ::GetWindow(dialog, GW_OWNER));
+            CentreOver(dialog, ::GetWindow(dialog, GW_OWNER), *state);
             MakeControls(dialog, *state);
             // The failed files first, so the arrow keys go through them at once.
             ::SetFocus(::GetDlgItem(dialog, state->report->failed.empty() ? IDCANCEL : kReportFailedListId));
@@ -158,11 +168,17 @@ bool ShowBatchReportWindow(HWND owner, const BatchReportView& report) {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES};
     ::InitCommonControlsEx(&controls);
     EmptyDialogTemplate dialog{};
-    dialog.header.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+    dialog.header.style = kReportStyle;
     ReportState state;
     state.report = &report;
-    state.text = CreateWindowFont(kTextPixels, FW_NORMAL);
-    state.bold = CreateWindowFont(kSummaryPixels, FW_BOLD);
+    // At the scale of the monitor the main window is on, as large as fits its work area.
+    const HMONITOR monitor = ::MonitorFromWindow(owner, MONITOR_DEFAULTTOPRIMARY);
+    const int dpi = owner ? DpiOfWindow(owner) : DpiOfMonitor(monitor);
+    const RECT area = WorkAreaOf(monitor);
+    state.scale = window::WindowScale({kReportClientSize.cx, kReportClientSize.cy}, FrameSize(kReportStyle, 0, dpi),
+                                      dpi, {area.right - area.left, area.bottom - area.top});
+    state.text = CreateWindowFont(state.Scaled(kTextPixels), FW_NORMAL);
+    state.bold = CreateWindowFont(state.Scaled(kSummaryPixels), FW_BOLD);
     const INT_PTR answer = ::DialogBoxIndirectParamW(::GetModuleHandleW(nullptr), &dialog.header, owner,
                                                      &ReportProcedure, reinterpret_cast<LPARAM>(&state));
     ::DeleteObject(state.text);

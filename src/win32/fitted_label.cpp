@@ -25,6 +25,20 @@ FittedLabel::FittedLabel(HWND label, int pixels, int weight)
     ::SendMessageW(label_, WM_SETFONT, reinterpret_cast<WPARAM>(FontFor(CaptionOf(label_))), FALSE);
 }
 
+void FittedLabel::Rescale(int pixels) {
+    RECT client{};
+    ::GetClientRect(label_, &client);
+    box_ = SIZE{client.right - client.left, client.bottom - client.top};
+    sizes_ = NarrowingSizes(pixels, weight_);
+    std::map<FontSize, HFONT> previous;
+    previous.swap(fonts_);
+    HFONT font = FontFor(CaptionOf(label_));
+    ::SendMessageW(label_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    for (auto& [size, old] : previous) {
+        if (old != font) ::DeleteObject(old);
+    }
+}
+
 FittedLabel::~FittedLabel() {
     if (::IsWindow(label_)) ::RemoveWindowSubclass(label_, &FittedLabel::Procedure, kLabelSubclass);
     for (auto& [size, font] : fonts_) ::DeleteObject(font);

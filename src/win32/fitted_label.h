@@ -25,6 +25,10 @@ public:
     // The hand cursor over the label while `active` says a click opens something.
     void ActAsLink(std::function<bool()> active) { linkActive_ = std::move(active); }
 
+    // The label's box or the character height have changed (a change of scale): the present
+    // caption is fitted again, and so is every caption from now on.
+    void Rescale(int pixels);
+
     // The font a caption gets: the first of the sizes in which it fits the box, or the smallest.
     HFONT FontFor(const std::wstring& caption);
 

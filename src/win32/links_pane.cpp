@@ -1,6 +1,7 @@
 #include "win32/links_pane.h"
 
 #include "win32/browser_host.h"
+#include "window/window_scale.h"
 
 namespace seo::win32 {
 namespace {
@@ -23,8 +24,8 @@ void RegisterPaneClass(WNDPROC procedure) {
 
 }  // namespace
 
-LinksPane::LinksPane(HWND parent, int id, const RECT& place, std::wstring address, HFONT font)
-    : address_(std::move(address)) {
+LinksPane::LinksPane(HWND parent, int id, const RECT& place, std::wstring address, HFONT font, double scale)
+    : address_(std::move(address)), scale_(scale) {
     RegisterPaneClass(&LinksPane::PaneProcedure);
     pane_ = ::CreateWindowExW(WS_EX_CONTROLPARENT, kPaneClass, L"", WS_CHILD | WS_CLIPCHILDREN, place.left, place.top,
                               place.right - place.left, place.bottom - place.top, parent,
@@ -44,20 +45,43 @@ LinksPane::~LinksPane() {
 void LinksPane::ShowFallback(HFONT font) {
     fallback_ = true;
     const HINSTANCE instance = ::GetModuleHandleW(nullptr);
-    RECT client{};
-    ::GetClientRect(pane_, &client);
-    const int width = client.right - client.left;
     HWND address = ::CreateWindowExW(0, L"STATIC", address_.c_str(), WS_CHILD | WS_VISIBLE | SS_CENTER | SS_NOPREFIX,
-                                     16, 96, width - 32, 24, pane_,
-                                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFallbackAddressId)), instance,
-                                     nullptr);
+                                     0, 0, 0, 0, pane_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFallbackAddressId)),
+                                     instance, nullptr);
     HWND open = ::CreateWindowExW(0, L"BUTTON", L"在浏览器中打开", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,
-                                  (width - 160) / 2, 136, 160, 32, pane_,
-                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFallbackOpenButtonId)), instance,
-                                  nullptr);
+                                  0, 0, 0, 0, pane_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFallbackOpenButtonId)),
+                                  instance, nullptr);
     for (HWND control : {address, open}) {
         if (control) ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     }
+    PlaceFallback();
+}
+
+void LinksPane::PlaceFallback() {
+    // Laid out in the pane's own pixels at scale 1: the address across it, the button centred
+    // below.
+    RECT client{};
+    ::GetClientRect(pane_, &client);
+    const int width = client.right - client.left;
+    const auto scaled = [this](int length) { return window::Scaled(length, scale_); };
+    const int margin = scaled(16);
+    const int buttonWidth = scaled(160);
+    ::SetWindowPos(::GetDlgItem(pane_, kFallbackAddressId), nullptr, margin, scaled(96), width - 2 * margin, scaled(24),
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+    ::SetWindowPos(::GetDlgItem(pane_, kFallbackOpenButtonId), nullptr, (width - buttonWidth) / 2, scaled(136),
+                   buttonWidth, scaled(32), SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void LinksPane::Rescale(const RECT& place, HFONT font, double scale) {
+    scale_ = scale;
+    ::SetWindowPos(pane_, nullptr, place.left, place.top, place.right - place.left, place.bottom - place.top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+    ::SendMessageW(pane_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    if (!fallback_) return;
+    for (int id : {kFallbackAddressId, kFallbackOpenButtonId}) {
+        ::SendMessageW(::GetDlgItem(pane_, id), WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    }
+    PlaceFallback();
 }
 
 LRESULT CALLBACK LinksPane::PaneProcedure(HWND pane, UINT message, WPARAM wParam, LPARAM lParam) {

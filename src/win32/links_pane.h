@@ -17,24 +17,29 @@ inline constexpr int kFallbackOpenButtonId = 1302;
 
 class LinksPane {
 public:
-    LinksPane(HWND parent, int id, const RECT& place, std::wstring address, HFONT font);
+    // `scale`: of the window's layout, for the fallback's own controls.
+    LinksPane(HWND parent, int id, const RECT& place, std::wstring address, HFONT font, double scale);
     ~LinksPane();
     LinksPane(const LinksPane&) = delete;
     LinksPane& operator=(const LinksPane&) = delete;
 
     HWND Handle() const { return pane_; }
     bool ShowsFallback() const { return fallback_; }
+    // The pane at another place and scale, with its font.
+    void Rescale(const RECT& place, HFONT font, double scale);
     const std::wstring& Address() const { return address_; }
 
 private:
     static LRESULT CALLBACK PaneProcedure(HWND pane, UINT message, WPARAM wParam, LPARAM lParam);
     void ShowFallback(HFONT font);
+    void PlaceFallback();
 
     std::wstring address_;
     HWND pane_ = nullptr;
     std::unique_ptr<BrowserHost> browser_;
     HFONT font_ = nullptr;
     bool fallback_ = false;
+    double scale_ = 1.0;
 };
 
 }  // namespace seo::win32

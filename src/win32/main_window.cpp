@@ -10,10 +10,12 @@
 #include "win32/fitted_label.h"
 #include "win32/fixed_line_text.h"
 #include "win32/links_pane.h"
+#include "win32/monitor_dpi.h"
 #include "win32/usage_picture.h"
 #include "win32/wide_text.h"
 #include "win32/window_class.h"
 #include "win32/window_fonts.h"
+#include "window/window_scale.h"
 
 namespace seo::win32 {
 namespace {
@@ -62,12 +64,26 @@ MainWindow::MainWindow(const WindowSettings& settings) : settings_(settings) {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_TAB_CLASSES | ICC_STANDARD_CLASSES};
     ::InitCommonControlsEx(&controls);
     RegisterMainWindowClass(&MainWindow::WindowProcedure);
-    const RECT place = CentredMainWindowRect();
+    const HMONITOR monitor = PrimaryMonitor();
+    dpi_ = DpiOfMonitor(monitor);
+    scale_ = MainWindowScale(monitor, dpi_);
+    const RECT place = CentredMainWindowRect(monitor, dpi_, scale_);
     window_ = ::CreateWindowExW(0, kMainWindowClass, Utf8ToWide(window::WindowTitle(settings_)).c_str(),
                                 kMainWindowStyle, place.left, place.top, place.right - place.left,
                                 place.bottom - place.top, nullptr, nullptr, ::GetModuleHandleW(nullptr), this);
     posted_.Attach(window_);
-    if (window_) CreateControls();
+    if (!window_) return;
+    // Made on another monitor than the primary one: that monitor's scale.
+    const int dpi = DpiOfWindow(window_);
+    if (dpi != dpi_) {
+        const HMONITOR shownOn = ::MonitorFromWindow(window_, MONITOR_DEFAULTTOPRIMARY);
+        dpi_ = dpi;
+        scale_ = MainWindowScale(shownOn, dpi_);
+        const RECT centred = CentredMainWindowRect(shownOn, dpi_, scale_);
+        ::SetWindowPos(window_, nullptr, centred.left, centred.top, centred.right - centred.left,
+                       centred.bottom - centred.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    CreateControls();
 }
 
 MainWindow::~MainWindow() {
@@ -75,7 +91,7 @@ MainWindow::~MainWindow() {
     linksPane_.reset();
     fittedLabels_.clear();
     for (auto& [key, font] : fonts_) ::DeleteObject(font);
-    for (HFONT font : fittedFonts_) ::DeleteObject(font);
+    for (auto& [id, font] : ownFonts_) ::DeleteObject(font);
     for (auto& [colour, brush] : brushes_) ::DeleteObject(brush);
     if (picture_) ::DeleteObject(picture_);
 }
@@ -105,9 +121,21 @@ void MainWindow::Show() {
 }
 
 HFONT MainWindow::Font(window::Font font) {
-    HFONT& made = fonts_[{font.pixels, font.weight}];
-    if (!made) made = CreateWindowFont(font.pixels, font.weight);
+    const window::Font scaled = window::Scaled(font, scale_);
+    HFONT& made = fonts_[{scaled.pixels, scaled.weight}];
+    if (!made) made = CreateWindowFont(scaled.pixels, scaled.weight);
     return made;
+}
+
+window::Rect MainWindow::Place(const ControlDescription& control) const {
+    return window::Scaled(control.place, scale_);
+}
+
+void MainWindow::SetOwnFont(int id, HWND control, HFONT font) {
+    ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    HFONT& own = ownFonts_[id];
+    if (own && own != font) ::DeleteObject(own);  // no longer selected anywhere
+    own = font;
 }
 
 void MainWindow::KeepLinesOfTheLayout(HWND box, const ControlDescription& control) {
@@ -117,17 +145,17 @@ void MainWindow::KeepLinesOfTheLayout(HWND box, const ControlDescription& contro
     RECT text{};
     ::SendMessageW(box, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&text));
     const int height = text.bottom - text.top;
-    const int lines = std::max(1, height / control.font.pixels);
-    HFONT font = CreateFontWithLineAtMost(control.font.pixels, control.font.weight, height / lines);
-    if (!font) return;
-    fittedFonts_.push_back(font);
-    ::SendMessageW(box, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    const window::Font scaled = window::Scaled(control.font, scale_);
+    const int lines = std::max(1, height / scaled.pixels);
+    HFONT font = CreateFontWithLineAtMost(scaled.pixels, scaled.weight, height / lines);
+    if (font) SetOwnFont(ControlId(control), box, font);
 }
 
 void MainWindow::CreateTabs() {
     tabs_ = ::CreateWindowExW(WS_EX_CONTROLPARENT, WC_TABCONTROLW, L"",
                               WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | WS_TABSTOP, 0, 0,
-                              window::kClientSize.width, window::kClientSize.height, window_,
+                              window::Scaled(window::kClientSize.width, scale_),
+                              window::Scaled(window::kClientSize.height, scale_), window_,
                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(kTabControlId)),
                               ::GetModuleHandleW(nullptr), nullptr);
     ::SetWindowSubclass(tabs_, &ForwardToWindow, 0, 0);
@@ -140,26 +168,36 @@ void MainWindow::CreateTabs() {
         item.pszText = wide.data();
         ::SendMessageW(tabs_, TCM_INSERTITEMW, index++, reinterpret_cast<LPARAM>(&item));
     }
-    // The tabs end above the topmost control; the width stays the text's.
-    RECT first{};
-    TabCtrl_GetItemRect(tabs_, 0, &first);
-    const int tabsEnd = window::TopmostControl();
-    if (first.bottom > tabsEnd) {
-        ::SendMessageW(tabs_, TCM_SETITEMSIZE, 0, MAKELPARAM(first.right - first.left, tabsEnd - first.top));
-    }
+    FitTabs(false);
 }
 
 void MainWindow::CreateControls() {
     CreateTabs();
     for (const ControlDescription& control : window::Controls()) {
+        if (!control.accessibleName.empty()) CreateNameLabel(control);
         if (HWND created = CreateControl(control)) controls_[ControlId(control)] = created;
     }
     ShowPage(0);
 }
 
+void MainWindow::CreateNameLabel(const ControlDescription& control) {
+    const std::wstring name = Utf8ToWide(control.accessibleName);
+    switch (control.kind) {
+        case ControlKind::SingleLineEdit:
+        case ControlKind::MultiLineEdit:
+            // Never shown (the pages show only described controls) and of no size.
+            ::CreateWindowExW(0, WC_STATICW, name.c_str(), WS_CHILD | SS_NOPREFIX, 0, 0, 0, 0, tabs_,
+                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(-1)), ::GetModuleHandleW(nullptr),
+                              nullptr);
+            break;
+        default:
+            break;  // the picture and the pane carry their name as their own text
+    }
+}
+
 HWND MainWindow::CreateControl(const ControlDescription& control) {
     const HINSTANCE instance = ::GetModuleHandleW(nullptr);
-    const window::Rect& r = control.place;
+    const window::Rect r = Place(control);
     const int id = ControlId(control);
     const std::string text = window::InitialText(control, settings_);
     const std::wstring wide = control.kind == ControlKind::MultiLineEdit ? Utf8ToMultiLine(text) : Utf8ToWide(text);
@@ -169,19 +207,11 @@ HWND MainWindow::CreateControl(const ControlDescription& control) {
                                  nullptr);
     };
     HWND created = nullptr;
-    HFONT font = Font(control.font);
     switch (control.kind) {
         case ControlKind::Label: {
             const DWORD align = control.alignment == window::Alignment::Centred ? SS_CENTER : SS_LEFT;
             const DWORD notify = control.onClick != window::ClickHandler::None ? SS_NOTIFY : 0;
             created = make(0, WC_STATICW, align | SS_CENTERIMAGE | SS_NOPREFIX | notify);
-            if (control.fitsBox) {
-                if (HFONT fitted = CreateFontFittingBox(control.font.pixels, control.font.weight, wide,
-                                                        SIZE{r.width, r.height})) {
-                    fittedFonts_.push_back(fitted);
-                    font = fitted;
-                }
-            }
             break;
         }
         case ControlKind::WrappedLabel:
@@ -204,21 +234,57 @@ HWND MainWindow::CreateControl(const ControlDescription& control) {
             break;
         case ControlKind::WebPane:
             linksPane_ = std::make_unique<LinksPane>(tabs_, id, RECT{r.left, r.top, r.Right(), r.Bottom()},
-                                                     Utf8ToWide(window::LinksPageAddress(settings_)), font);
+                                                     Utf8ToWide(window::LinksPageAddress(settings_)),
+                                                     Font(control.font), scale_);
             created = linksPane_->Handle();
             break;
     }
     if (!created) return nullptr;
-    ::SendMessageW(created, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    if (control.fitsCaptions) {
-        fittedLabels_[id] = std::make_unique<FittedLabel>(created, control.font.pixels, control.font.weight);
+    // The picture and the pane show no text of their own: their text is their name for a screen
+    // reader.
+    if (control.kind == ControlKind::Picture || control.kind == ControlKind::WebPane) {
+        ::SetWindowTextW(created, Utf8ToWide(control.accessibleName).c_str());
     }
     if (control.kind == ControlKind::SingleLineEdit || control.kind == ControlKind::MultiLineEdit) {
         ::SendMessageW(created, EM_SETLIMITTEXT, 0, 0);  // no limit
         ApplyEditBehaviour(created, control.kind);
-        if (control.fixedLineStep) KeepLinesOfTheLayout(created, control);
     }
+    ApplyFont(created, control);
     return created;
+}
+
+void MainWindow::ApplyFont(HWND created, const ControlDescription& control) {
+    const int id = ControlId(control);
+    const window::Font scaled = window::Scaled(control.font, scale_);
+    // A one-line label shows its text whole at every scale: where the layout's font at the
+    // scale is too wide for the box (rounding), it gets narrower characters as a caption does.
+    if (control.kind == ControlKind::Label && !control.fitsBox) {
+        const auto fitted = fittedLabels_.find(id);
+        if (fitted == fittedLabels_.end()) {
+            fittedLabels_[id] = std::make_unique<FittedLabel>(created, scaled.pixels, scaled.weight);
+        } else {
+            fitted->second->Rescale(scaled.pixels);
+        }
+        return;
+    }
+    if (control.fitsBox) {
+        RECT box{};
+        ::GetClientRect(created, &box);
+        const int length = ::GetWindowTextLengthW(created);
+        std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+        text.resize(static_cast<std::size_t>(::GetWindowTextW(created, text.data(), length + 1)));
+        if (HFONT fitted = CreateFontFittingBox(scaled.pixels, scaled.weight, text, SIZE{box.right, box.bottom})) {
+            SetOwnFont(id, created, fitted);
+            return;
+        }
+    }
+    if ((control.kind == ControlKind::SingleLineEdit || control.kind == ControlKind::MultiLineEdit) &&
+        control.fixedLineStep) {
+        ::SendMessageW(created, WM_SETFONT, reinterpret_cast<WPARAM>(Font(control.font)), FALSE);
+        KeepLinesOfTheLayout(created, control);
+        return;
+    }
+    ::SendMessageW(created, WM_SETFONT, reinterpret_cast<WPARAM>(Font(control.font)), FALSE);
 }
 
 void MainWindow::ShowPage(int page) {
@@ -248,9 +314,22 @@ void MainWindow::DrawPicture(const DRAWITEMSTRUCT& item) {
     ::GetObjectW(picture_, sizeof bitmap, &bitmap);
     HDC source = ::CreateCompatibleDC(item.hDC);
     HGDIOBJ previous = ::SelectObject(source, picture_);
-    const int width = std::min<int>(bitmap.bmWidth, item.rcItem.right - item.rcItem.left);
-    const int height = std::min<int>(bitmap.bmHeight, item.rcItem.bottom - item.rcItem.top);
-    ::BitBlt(item.hDC, item.rcItem.left, item.rcItem.top, width, height, source, 0, 0, SRCCOPY);
+    const int boxWidth = item.rcItem.right - item.rcItem.left;
+    const int boxHeight = item.rcItem.bottom - item.rcItem.top;
+    if (scale_ == 1.0) {
+        const int width = std::min<int>(bitmap.bmWidth, boxWidth);
+        const int height = std::min<int>(bitmap.bmHeight, boxHeight);
+        ::BitBlt(item.hDC, item.rcItem.left, item.rcItem.top, width, height, source, 0, 0, SRCCOPY);
+    } else {
+        // The picture at the window's scale, clipped by the box as at its natural size.
+        const int saved = ::SaveDC(item.hDC);
+        ::IntersectClipRect(item.hDC, item.rcItem.left, item.rcItem.top, item.rcItem.right, item.rcItem.bottom);
+        ::SetStretchBltMode(item.hDC, HALFTONE);
+        ::SetBrushOrgEx(item.hDC, 0, 0, nullptr);
+        ::StretchBlt(item.hDC, item.rcItem.left, item.rcItem.top, window::Scaled(bitmap.bmWidth, scale_),
+                     window::Scaled(bitmap.bmHeight, scale_), source, 0, 0, bitmap.bmWidth, bitmap.bmHeight, SRCCOPY);
+        ::RestoreDC(item.hDC, saved);
+    }
     ::SelectObject(source, previous);
     ::DeleteDC(source);
 }
@@ -263,7 +342,7 @@ void MainWindow::DrawWrappedLabel(const DRAWITEMSTRUCT& item, const ControlDescr
     HGDIOBJ previous = ::SelectObject(item.hDC, Font(control.font));
     ::SetTextColor(item.hDC, control.foreground ? ToColorRef(*control.foreground) : RGB(0, 0, 0));
     ::SetBkMode(item.hDC, TRANSPARENT);
-    DrawFixedLines(item.hDC, item.rcItem, text, control.font.pixels);
+    DrawFixedLines(item.hDC, item.rcItem, text, window::Scaled(control.font, scale_).pixels);
     ::SelectObject(item.hDC, previous);
 }
 
@@ -354,6 +433,9 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             return ControlColours(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
         case WM_DRAWITEM:
             return DrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)) ? TRUE : FALSE;
+        case WM_DPICHANGED:
+            OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+            return 0;
         case PostedRoutines::kArrivedMessage:
             posted_.StartArrived();
             return 0;

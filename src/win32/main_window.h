@@ -43,6 +43,10 @@ public:
     void Show();
     void ShowPage(int page);
 
+    // The scale the window is drawn at (1 at 96 dots per inch) and the DPI it was chosen for.
+    double Scale() const { return scale_; }
+    int Dpi() const { return dpi_; }
+
     using PostQueue = PostedRoutines::Queue;
     std::shared_ptr<PostQueue> PostTarget() const { return posted_.Target(); }
 
@@ -60,19 +64,33 @@ private:
     void CreateTabs();
     void CreateControls();
     HWND CreateControl(const window::ControlDescription& control);
+    // A screen reader names an edit box by the static label just before it: a hidden one says
+    // the box's purpose.
+    void CreateNameLabel(const window::ControlDescription& control);
+    // A font of the layout at the window's scale; the window owns it.
     HFONT Font(window::Font font);
+    void ApplyFont(HWND created, const window::ControlDescription& control);
+    void SetOwnFont(int id, HWND control, HFONT font);
     void KeepLinesOfTheLayout(HWND box, const window::ControlDescription& control);
+    window::Rect Place(const window::ControlDescription& control) const;
+
+    // main_window_scale.cpp: the layout at another DPI, on a move to a monitor of another scale.
+    void FitTabs(bool always);
+    void OnDpiChanged(int dpi, const RECT& suggested);
+    void LayOut();
     LRESULT ControlColours(HDC dc, HWND control);
     void DrawPicture(const DRAWITEMSTRUCT& item);
     void DrawWrappedLabel(const DRAWITEMSTRUCT& item, const window::ControlDescription& control);
 
     WindowSettings settings_;
+    double scale_ = 1.0;
+    int dpi_ = 96;
     HWND window_ = nullptr;
     HWND tabs_ = nullptr;
     std::map<int, HWND> controls_;
     std::map<int, std::function<void()>> clickHandlers_;
     std::map<std::pair<int, int>, HFONT> fonts_;
-    std::vector<HFONT> fittedFonts_;  // made for one control each
+    std::map<int, HFONT> ownFonts_;  // made for one control each, by its ID
     std::map<int, std::unique_ptr<FittedLabel>> fittedLabels_;
     std::map<COLORREF, HBRUSH> brushes_;
     HBITMAP picture_ = nullptr;

@@ -1,6 +1,8 @@
 #include "win32/window_class.h"
 
+#include "win32/monitor_dpi.h"
 #include "window/window_description.h"
+#include "window/window_scale.h"
 
 namespace seo::win32 {
 
@@ -19,16 +21,24 @@ void RegisterMainWindowClass(WNDPROC procedure) {
     (void)registered;
 }
 
-RECT CentredMainWindowRect() {
-    RECT outer{0, 0, window::kClientSize.width, window::kClientSize.height};
-    ::AdjustWindowRectEx(&outer, kMainWindowStyle, FALSE, 0);
-    const int width = outer.right - outer.left;
-    const int height = outer.bottom - outer.top;
-    RECT area{};
-    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
-    const int left = area.left + (area.right - area.left - width) / 2;
-    const int top = area.top + (area.bottom - area.top - height) / 2;
-    return RECT{left, top, left + width, top + height};
+SIZE MainWindowSize(double scale, int dpi) {
+    const window::Size client = window::Scaled(window::kClientSize, scale);
+    const window::Size frame = FrameSize(kMainWindowStyle, 0, dpi);
+    return SIZE{client.width + frame.width, client.height + frame.height};
+}
+
+double MainWindowScale(HMONITOR monitor, int dpi) {
+    const RECT area = WorkAreaOf(monitor);
+    return window::WindowScale(window::kClientSize, FrameSize(kMainWindowStyle, 0, dpi), dpi,
+                               {area.right - area.left, area.bottom - area.top});
+}
+
+RECT CentredMainWindowRect(HMONITOR monitor, int dpi, double scale) {
+    const SIZE size = MainWindowSize(scale, dpi);
+    const RECT area = WorkAreaOf(monitor);
+    const int left = area.left + (area.right - area.left - size.cx) / 2;
+    const int top = area.top + (area.bottom - area.top - size.cy) / 2;
+    return RECT{left, top, left + size.cx, top + size.cy};
 }
 
 }  // namespace seo::win32

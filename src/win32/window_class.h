@@ -11,7 +11,14 @@ inline constexpr DWORD kMainWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMEN
 // Registers the class once per process: the program's icon, the button face as background.
 void RegisterMainWindowClass(WNDPROC procedure);
 
-// Where a window of the described client size sits, its frame included, centred on the work area.
-RECT CentredMainWindowRect();
+// The outer size of the window whose client area is the described one at the scale, on a
+// monitor of that DPI.
+SIZE MainWindowSize(double scale, int dpi);
+
+// The scale the window takes on the monitor: its DPI's, or less where that would not fit.
+double MainWindowScale(HMONITOR monitor, int dpi);
+
+// Where the window sits at the scale, its frame included, centred on the monitor's work area.
+RECT CentredMainWindowRect(HMONITOR monitor, int dpi, double scale);
 
 }  // namespace seo::win32
