@@ -8,6 +8,8 @@
 #include <QMessageBox>
 
 #include "app/batch_report_dialog.h"
+#include "app/qt_text.h"
+#include "window/dialog_folders.h"
 
 namespace seo {
 namespace {
@@ -52,12 +54,15 @@ QStringList QtDialogs::ChooseFiles(QWidget* parent, const QString& title, const 
     dialog.setObjectName(QStringLiteral("openFilesDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFiles);
+    QStringList filters;
+    for (const window::FileFilter& filter : window::kOpenFileFilters) filters.append(Utf8ToQString(filter.label));
+    dialog.setNameFilters(filters);
     if (dialog.exec() != QDialog::Accepted) return {};
     return dialog.selectedFiles();
 }
 
-QString QtDialogs::ChooseFolder(QWidget* parent, const QString& instruction) {
-    QFileDialog dialog(parent, instruction, QDir::homePath());
+QString QtDialogs::ChooseFolder(QWidget* parent, const QString& instruction, const QString& start) {
+    QFileDialog dialog(parent, instruction, start.isEmpty() ? QDir::homePath() : start);
     dialog.setObjectName(QStringLiteral("folderDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::Directory);

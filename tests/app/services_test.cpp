@@ -171,7 +171,8 @@ private slots:
             QFile file(folder.filePath(QString::fromUtf8(name)));
             QVERIFY(file.open(QIODevice::WriteOnly));
         }
-        QString title, startDirectory;
+        QString title, startDirectory, selectedFilter;
+        QStringList filters;
         QFileDialog::FileMode mode = QFileDialog::AnyFile;
         AnswerNextModal([&](QWidget* shown) {
             auto* dialog = qobject_cast<QFileDialog*>(shown);
@@ -179,6 +180,8 @@ private slots:
             title = dialog->windowTitle();
             startDirectory = dialog->directory().absolutePath();
             mode = dialog->fileMode();
+            filters = dialog->nameFilters();
+            selectedFilter = dialog->selectedNameFilter();
             dialog->setDirectory(folder.path());
             TypeIntoFileDialog(dialog, QStringLiteral("\"b.txt\" \"一.txt\""));
         });
@@ -186,12 +189,21 @@ private slots:
         QCOMPARE(title, QStringLiteral("请输入欲打开的文件："));
         QCOMPARE(startDirectory, QDir(QCoreApplication::applicationDirPath()).absolutePath());
         QCOMPARE(mode, QFileDialog::ExistingFiles);
+        QCOMPARE(filters, (QStringList{QStringLiteral("文本文件 (*.txt)"), QStringLiteral("所有文件 (*.*)")}));
+        QCOMPARE(selectedFilter, QStringLiteral("文本文件 (*.txt)"));
         QCOMPARE(chosen.size(), std::size_t{2});
         QCOMPARE(QString::fromStdString(chosen[0].Raw()), folder.filePath(QStringLiteral("b.txt")));
         QCOMPARE(QString::fromStdString(chosen[1].Raw()), folder.filePath(QStringLiteral("一.txt")));
 
-        AnswerNextModal([](QWidget* shown) { qobject_cast<QDialog*>(shown)->reject(); });
-        QVERIFY(services_->ChooseFilesToOpen(Cp936("请输入欲打开的文件：")).empty());
+        // From now on it opens where the files were chosen, a cancelled dialog changing nothing.
+        for (int opened = 0; opened < 2; ++opened) {
+            AnswerNextModal([&](QWidget* shown) {
+                startDirectory = qobject_cast<QFileDialog*>(shown)->directory().absolutePath();
+                qobject_cast<QDialog*>(shown)->reject();
+            });
+            QVERIFY(services_->ChooseFilesToOpen(Cp936("请输入欲打开的文件：")).empty());
+            QCOMPARE(startDirectory, QDir(folder.path()).absolutePath());
+        }
     }
 
     void folderBrowserTakesATypedPathAndGivesNothingOnCancel() {
@@ -212,8 +224,16 @@ private slots:
         QCOMPARE(mode, QFileDialog::Directory);
         QCOMPARE(QString::fromStdString(chosen.Raw()), target);
 
-        AnswerNextModal([](QWidget* shown) { qobject_cast<QDialog*>(shown)->reject(); });
-        QCOMPARE(services_->ChooseFolder(Cp936("请选择路径")), seo::NativePath());
+        // From now on it starts at the folder chosen last, a cancelled browser changing nothing.
+        for (int opened = 0; opened < 2; ++opened) {
+            QString start;
+            AnswerNextModal([&start](QWidget* shown) {
+                start = qobject_cast<QFileDialog*>(shown)->directory().absolutePath();
+                qobject_cast<QDialog*>(shown)->reject();
+            });
+            QCOMPARE(services_->ChooseFolder(Cp936("请选择路径")), seo::NativePath());
+            QCOMPARE(start, target);
+        }
     }
 
     void dialogsSpeakChineseAndTheFolderDialogShowsItsInstruction() {
