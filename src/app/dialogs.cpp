@@ -3,6 +3,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -57,6 +58,12 @@ QStringList QtDialogs::ChooseFiles(QWidget* parent, const QString& title, const 
     QStringList filters;
     for (const window::FileFilter& filter : window::kOpenFileFilters) filters.append(Utf8ToQString(filter.label));
     dialog.setNameFilters(filters);
+    // "*.*" is every file to the user, as on Windows, where the filter's words come from; the
+    // toolkit's own pattern would want a dot in the name.
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, all = filters.last()](const QString& filter) {
+        if (filter != all) return;
+        if (auto* model = dialog.findChild<QFileSystemModel*>()) model->setNameFilters({QStringLiteral("*")});
+    });
     if (dialog.exec() != QDialog::Accepted) return {};
     return dialog.selectedFiles();
 }

@@ -3,7 +3,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QComboBox>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -204,6 +206,45 @@ private slots:
             QVERIFY(services_->ChooseFilesToOpen(Cp936("请输入欲打开的文件：")).empty());
             QCOMPARE(startDirectory, QDir(folder.path()).absolutePath());
         }
+    }
+
+    // Under "所有文件 (*.*)" a name without a dot shows too; under the text files only those.
+    void fileDialogsAllFilesShowNamesWithoutADot() {
+        QTemporaryDir folder;
+        for (const char* name : {"a.txt", "README"}) {
+            QFile file(folder.filePath(QString::fromUtf8(name)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        const auto shown = [](QFileDialog* dialog) {
+            QStringList names;
+            auto* model = dialog->findChild<QFileSystemModel*>();
+            const QModelIndex root = model->index(dialog->directory().absolutePath());
+            for (int row = 0; row < model->rowCount(root); ++row) {
+                const QModelIndex index = model->index(row, 0, root);
+                // Names the filter turns away stay in the model, greyed out (disabled).
+                if (model->flags(index) & Qt::ItemIsEnabled) names.append(model->fileName(index));
+            }
+            names.sort();
+            return names;
+        };
+        QStringList textFiles, allFiles;
+        AnswerNextModal([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            QVERIFY(dialog);
+            dialog->setDirectory(folder.path());
+            QTRY_VERIFY((textFiles = shown(dialog)) == QStringList{QStringLiteral("a.txt")});
+            auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            QVERIFY(types);
+            // As a user picks it in the box.
+            types->setCurrentIndex(1);
+            emit types->activated(1);
+            emit types->textActivated(types->itemText(1));
+            QTRY_VERIFY((allFiles = shown(dialog)) == (QStringList{QStringLiteral("README"), QStringLiteral("a.txt")}));
+            dialog->reject();
+        });
+        QVERIFY(services_->ChooseFilesToOpen(Cp936("请输入欲打开的文件：")).empty());
+        QCOMPARE(textFiles, QStringList{QStringLiteral("a.txt")});
+        QCOMPARE(allFiles, (QStringList{QStringLiteral("README"), QStringLiteral("a.txt")}));
     }
 
     void folderBrowserTakesATypedPathAndGivesNothingOnCancel() {
