@@ -23,6 +23,44 @@ using window::ControlKind;
 
 COLORREF ToColorRef(window::Colour colour) { return RGB(colour.red, colour.green, colour.blue); }
 
+constexpr UINT_PTR kBorderSubclass = 3;
+
+// The page's top border over a control whose box stands on it: the rows above the page's inside
+// are copied onto the control from the tab control's column just left of it, which holds nothing
+// but the border.
+void DrawBorderOver(HWND control, int pageTop) {
+    HWND tabs = ::GetParent(control);
+    RECT box{};
+    ::GetWindowRect(control, &box);
+    ::MapWindowPoints(nullptr, tabs, reinterpret_cast<POINT*>(&box), 2);
+    const int rows = pageTop - box.top;
+    if (rows <= 0 || box.left < 1) return;
+    HDC source = ::GetDC(tabs);
+    HDC target = ::GetDC(control);
+    ::StretchBlt(target, 0, 0, box.right - box.left, rows, source, box.left - 1, box.top, 1, rows, SRCCOPY);
+    ::ReleaseDC(control, target);
+    ::ReleaseDC(tabs, source);
+}
+
+// Whatever the control paints, the border is drawn again over it afterwards (a caption is drawn
+// at once, outside WM_PAINT).
+LRESULT CALLBACK KeepBorderOver(HWND control, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR pageTop) {
+    const LRESULT result = ::DefSubclassProc(control, message, wParam, lParam);
+    switch (message) {
+        case WM_PAINT:
+        case WM_SETTEXT:
+        case WM_ENABLE:
+            DrawBorderOver(control, static_cast<int>(pageTop));
+            break;
+        case WM_NCDESTROY:
+            ::RemoveWindowSubclass(control, &KeepBorderOver, kBorderSubclass);
+            break;
+        default:
+            break;
+    }
+    return result;
+}
+
 // The controls are children of the tab control; their notifications go to the window.
 LRESULT CALLBACK ForwardToWindow(HWND tabs, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
     switch (message) {
@@ -99,7 +137,19 @@ void MainWindow::ShowClickableWhile(std::string_view control, std::function<bool
     if (found != fittedLabels_.end()) found->second->ActAsLink(std::move(condition));
 }
 
+void MainWindow::ShowHint(std::string_view control, const std::wstring& hint) {
+    const auto found = fittedLabels_.find(ControlId(control));
+    if (found != fittedLabels_.end()) found->second->ShowHint(hint);
+}
+
+std::wstring MainWindow::HintOf(std::string_view control) const {
+    const auto found = fittedLabels_.find(ControlId(control));
+    return found == fittedLabels_.end() ? std::wstring() : found->second->Hint();
+}
+
 void MainWindow::Show() {
+    // The tab control knows where its page begins once it has laid out its tabs.
+    LeaveThePageBorderInSight();
     ::ShowWindow(window_, SW_SHOWNORMAL);
     ::UpdateWindow(window_);
 }
@@ -122,6 +172,32 @@ void MainWindow::KeepLinesOfTheLayout(HWND box, const ControlDescription& contro
     if (!font) return;
     fittedFonts_.push_back(font);
     ::SendMessageW(box, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+}
+
+void MainWindow::FitLinesToBox(HWND box, const ControlDescription& control) {
+    // Smaller than this a CJK character is no longer legible on a screen.
+    constexpr int kSmallestPixels = 9;
+    RECT text{};
+    ::SendMessageW(box, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&text));
+    const int height = text.bottom - text.top;
+    HDC dc = ::GetDC(box);
+    HFONT shown = nullptr;
+    for (int pixels = control.font.pixels; pixels >= kSmallestPixels; --pixels) {
+        HFONT font = CreateWindowFont(pixels, control.font.weight);
+        if (!font) break;
+        // The box wraps its lines anew for the font; they stand one font line apart.
+        ::SendMessageW(box, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        if (shown) ::DeleteObject(shown);
+        shown = font;
+        HGDIOBJ previous = ::SelectObject(dc, font);
+        TEXTMETRICW metrics{};
+        ::GetTextMetricsW(dc, &metrics);
+        ::SelectObject(dc, previous);
+        const auto lines = static_cast<LONG>(::SendMessageW(box, EM_GETLINECOUNT, 0, 0));
+        if (lines * metrics.tmHeight <= height) break;
+    }
+    ::ReleaseDC(box, dc);
+    if (shown) fittedFonts_.push_back(shown);
 }
 
 void MainWindow::CreateTabs() {
@@ -210,15 +286,31 @@ HWND MainWindow::CreateControl(const ControlDescription& control) {
     }
     if (!created) return nullptr;
     ::SendMessageW(created, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    if (control.fitsCaptions) {
+    // Every one-line label shows its whole text, the status line every caption it is given.
+    if (control.fitsCaptions || (control.kind == ControlKind::Label && !control.fitsBox)) {
         fittedLabels_[id] = std::make_unique<FittedLabel>(created, control.font.pixels, control.font.weight);
     }
     if (control.kind == ControlKind::SingleLineEdit || control.kind == ControlKind::MultiLineEdit) {
         ::SendMessageW(created, EM_SETLIMITTEXT, 0, 0);  // no limit
         ApplyEditBehaviour(created, control.kind);
         if (control.fixedLineStep) KeepLinesOfTheLayout(created, control);
+        if (control.fitsLines) FitLinesToBox(created, control);
     }
     return created;
+}
+
+void MainWindow::LeaveThePageBorderInSight() {
+    RECT page{};
+    ::GetClientRect(tabs_, &page);
+    TabCtrl_AdjustRect(tabs_, FALSE, &page);
+    for (const auto& [id, control] : controls_) {
+        RECT place{};
+        ::GetWindowRect(control, &place);
+        ::MapWindowPoints(nullptr, tabs_, reinterpret_cast<POINT*>(&place), 2);
+        if (place.top >= page.top || place.bottom <= page.top) continue;
+        ::RemoveWindowSubclass(control, &KeepBorderOver, kBorderSubclass);
+        ::SetWindowSubclass(control, &KeepBorderOver, kBorderSubclass, static_cast<DWORD_PTR>(page.top));
+    }
 }
 
 void MainWindow::ShowPage(int page) {

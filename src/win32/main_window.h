@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -38,6 +39,9 @@ public:
     void OnClick(std::string_view control, std::function<void()> handler) override;
     // A label that takes clicks shows the hand cursor while the condition holds.
     void ShowClickableWhile(std::string_view control, std::function<bool()> condition) override;
+    // The tooltip of a one-line label until its next caption; empty: none.
+    void ShowHint(std::string_view control, const std::wstring& hint);
+    std::wstring HintOf(std::string_view control) const;
     const LinksPane* Links() const { return linksPane_.get(); }
 
     void Show();
@@ -62,6 +66,10 @@ private:
     HWND CreateControl(const window::ControlDescription& control);
     HFONT Font(window::Font font);
     void KeepLinesOfTheLayout(HWND box, const window::ControlDescription& control);
+    // The largest characters at which every wrapped line of the box shows whole.
+    void FitLinesToBox(HWND box, const window::ControlDescription& control);
+    // Controls placed over the page's top border leave it to the tab control to draw.
+    void LeaveThePageBorderInSight();
     LRESULT ControlColours(HDC dc, HWND control);
     void DrawPicture(const DRAWITEMSTRUCT& item);
     void DrawWrappedLabel(const DRAWITEMSTRUCT& item, const window::ControlDescription& control);
