@@ -22,6 +22,7 @@ namespace {
 constexpr int kWidth = 700;
 constexpr int kHeight = 594;
 constexpr long kTargetBytes = 119018;
+constexpr int kShownRows = 326;  // what the usage page's picture box shows of it
 
 struct Row {
     const char* sentence;
@@ -145,8 +146,10 @@ QImage DrawPicture() {
     DrawArrow(painter, QPointF(300, 102), QPointF(202, 122), red);
     DrawArrow(painter, QPointF(296, 210), QPointF(194, 178), red);
 
-    // The table of sentences.
-    const int left = 16, top = 262, right = kWidth - 16, header = 28, rowHeight = 27;
+    // The table of sentences. The window shows the picture's top kShownRows rows: the table
+    // starts where whole rows of it end on that edge, on a row's own bottom line.
+    const int header = 28, rowHeight = 27, rowsShown = 2;
+    const int left = 16, top = kShownRows - header - rowsShown * rowHeight, right = kWidth - 16;
     const int colNumber = 50, colSimilarity = 130;
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.fillRect(QRect(left, top, right - left, header), QColor(226, 234, 245));

@@ -3,11 +3,14 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
 
 #include "app/batch_report_dialog.h"
+#include "app/qt_text.h"
+#include "window/dialog_folders.h"
 
 namespace seo {
 namespace {
@@ -52,12 +55,21 @@ QStringList QtDialogs::ChooseFiles(QWidget* parent, const QString& title, const 
     dialog.setObjectName(QStringLiteral("openFilesDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFiles);
+    QStringList filters;
+    for (const window::FileFilter& filter : window::kOpenFileFilters) filters.append(Utf8ToQString(filter.label));
+    dialog.setNameFilters(filters);
+    // "*.*" is every file to the user, as on Windows, where the filter's words come from; the
+    // toolkit's own pattern would want a dot in the name.
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, all = filters.last()](const QString& filter) {
+        if (filter != all) return;
+        if (auto* model = dialog.findChild<QFileSystemModel*>()) model->setNameFilters({QStringLiteral("*")});
+    });
     if (dialog.exec() != QDialog::Accepted) return {};
     return dialog.selectedFiles();
 }
 
-QString QtDialogs::ChooseFolder(QWidget* parent, const QString& instruction) {
-    QFileDialog dialog(parent, instruction, QDir::homePath());
+QString QtDialogs::ChooseFolder(QWidget* parent, const QString& instruction, const QString& start) {
+    QFileDialog dialog(parent, instruction, start.isEmpty() ? QDir::homePath() : start);
     dialog.setObjectName(QStringLiteral("folderDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::Directory);

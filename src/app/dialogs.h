@@ -16,10 +16,12 @@ public:
     virtual ~Dialogs() = default;
     // Modal, OK only, no icon.
     virtual void ShowMessage(QWidget* parent, const QString& title, const QString& text) = 0;
-    // Existing files only, several at once, no filter; empty on Cancel.
+    // Existing files only, several at once, text files offered first (window/dialog_folders.h),
+    // opening in `directory`; empty on Cancel.
     virtual QStringList ChooseFiles(QWidget* parent, const QString& title, const QString& directory) = 0;
-    // A folder; a path may be typed. Empty on Cancel.
-    virtual QString ChooseFolder(QWidget* parent, const QString& instruction) = 0;
+    // A folder, starting at `start` (the user's home when empty); a path may be typed. Empty on
+    // Cancel.
+    virtual QString ChooseFolder(QWidget* parent, const QString& instruction, const QString& start) = 0;
     // The user's default browser; the result is not examined.
     virtual void OpenAddress(const QUrl& address) = 0;
     // Modal: a batch's details. True when the user asks to upload the failed files again.
@@ -32,7 +34,7 @@ class QtDialogs final : public Dialogs {
 public:
     void ShowMessage(QWidget* parent, const QString& title, const QString& text) override;
     QStringList ChooseFiles(QWidget* parent, const QString& title, const QString& directory) override;
-    QString ChooseFolder(QWidget* parent, const QString& instruction) override;
+    QString ChooseFolder(QWidget* parent, const QString& instruction, const QString& start) override;
     void OpenAddress(const QUrl& address) override;
     bool ShowBatchReport(QWidget* parent, const BatchReport& report) override;
 };

@@ -13,6 +13,7 @@
 #include <QShortcut>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QTimer>
 
 #include <algorithm>
@@ -21,6 +22,7 @@
 
 #include "app/control_name.h"
 #include "app/fitted_font.h"
+#include "app/fitted_text_box.h"
 #include "app/fixed_line_widgets.h"
 #include "app/links_view_library.h"
 #include "app/qt_text.h"
@@ -294,6 +296,13 @@ void MainWindow::CreateControl(const ControlDescription& description) {
             };
             if (description.fixedLineStep) {
                 make(Place<FixedLineBox>(description));
+            } else if (description.fitsLines) {
+                auto* box = Place<QTextEdit>(description);
+                box->setAcceptRichText(false);
+                make(box);
+                const int frame = 2 * box->frameWidth();
+                const QSize viewport(description.place.width - frame, description.place.height - frame);
+                box->setFont(FontFittingLines(box->font(), *box->document(), viewport));
             } else {
                 make(Place<QPlainTextEdit>(description));
             }

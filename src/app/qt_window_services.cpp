@@ -29,10 +29,17 @@ NativePath ToNativePath(const QString& path) {
     return NativePath(std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
+QString FromNativePath(const NativePath& path) {
+    return QFile::decodeName(QByteArray(path.Raw().data(), static_cast<qsizetype>(path.Raw().size())));
+}
+
 }  // namespace
 
 QtWindowServices::QtWindowServices(QWidget& window, std::unique_ptr<Dialogs> dialogs)
-    : window_(window), dialogs_(std::move(dialogs)), postTarget_(std::make_shared<PostTarget>()) {
+    : window_(window),
+      dialogs_(std::move(dialogs)),
+      postTarget_(std::make_shared<PostTarget>()),
+      folders_(ToNativePath(QCoreApplication::applicationDirPath())) {
     postTarget_->window = &window;
     QObject::connect(&window, &QObject::destroyed, [target = postTarget_] {
         std::lock_guard lock(target->mutex);
@@ -48,6 +55,12 @@ void QtWindowServices::SetLabelCaption(std::string_view control, const Text& cap
         status->ShowCaption(TextToQString(caption));
     } else {
         label->setText(TextToQString(caption));
+    }
+}
+
+void QtWindowServices::SetLabelPathHint(std::string_view control, const NativePath& path) {
+    if (auto* status = dynamic_cast<StatusLabel*>(FindControl<QLabel>(window_, control))) {
+        status->ShowPathHint(FromNativePath(path));
     }
 }
 
@@ -79,16 +92,19 @@ void QtWindowServices::ShowMessage(const Text& text) {
 }
 
 std::vector<NativePath> QtWindowServices::ChooseFilesToOpen(const Text& title) {
-    const QStringList chosen =
-        dialogs_->ChooseFiles(&window_, TextToQString(title), QCoreApplication::applicationDirPath());
+    const QStringList chosen = dialogs_->ChooseFiles(&window_, TextToQString(title), FromNativePath(folders_.FilesFolder()));
     std::vector<NativePath> paths;
     paths.reserve(static_cast<std::size_t>(chosen.size()));
     for (const QString& path : chosen) paths.push_back(ToNativePath(path));
+    folders_.FilesChosen(paths);
     return paths;
 }
 
 NativePath QtWindowServices::ChooseFolder(const Text& instruction) {
-    return ToNativePath(dialogs_->ChooseFolder(&window_, TextToQString(instruction)));
+    NativePath chosen =
+        ToNativePath(dialogs_->ChooseFolder(&window_, TextToQString(instruction), FromNativePath(folders_.OutputFolder())));
+    folders_.OutputChosen(chosen);
+    return chosen;
 }
 
 bool QtWindowServices::PumpingWait(std::optional<std::int32_t> amount, std::int32_t unit) {

@@ -5,6 +5,7 @@
 
 #include "app/dialogs.h"
 #include "generation/window_services.h"
+#include "window/dialog_folders.h"
 
 class QWidget;
 
@@ -15,6 +16,7 @@ public:
     QtWindowServices(QWidget& window, std::unique_ptr<Dialogs> dialogs);
 
     void SetLabelCaption(std::string_view control, const Text& caption) override;
+    void SetLabelPathHint(std::string_view control, const NativePath& path) override;
     Text GetEditText(std::string_view control) override;
     void SetEditText(std::string_view control, const Text& text) override;
     void SetButtonEnabled(std::string_view control, bool enabled) override;
@@ -39,6 +41,7 @@ private:
     QWidget& window_;
     std::unique_ptr<Dialogs> dialogs_;
     std::shared_ptr<PostTarget> postTarget_;
+    window::DialogFolders folders_;
 };
 
 }  // namespace seo

@@ -23,6 +23,12 @@ void StatusLabel::ShowCaption(const QString& caption) {
     const bool fits = caption.isEmpty() || TextFitsBox(captionFont_, caption, size(), alignment());
     setFont(fits ? captionFont_ : LargestFontFittingBox(captionFont_, caption, size(), alignment()));
     setText(caption);
+    pathHint_.clear();
+    RefreshClickHint();
+}
+
+void StatusLabel::ShowPathHint(const QString& path) {
+    pathHint_ = path;
     RefreshClickHint();
 }
 
@@ -42,7 +48,7 @@ void StatusLabel::RefreshClickHint() {
         setToolTip(ClickHintText());
     } else {
         unsetCursor();
-        setToolTip(QString());
+        setToolTip(pathHint_);
     }
 }
 

@@ -17,6 +17,9 @@ public:
     // Shows the caption on one line. A caption wider than the box at the caption font is drawn
     // smaller rather than cut off.
     void ShowCaption(const QString& caption);
+    // The tooltip while no click would show anything: the full path of what the caption names.
+    // Empty: none. The next caption takes it away.
+    void ShowPathHint(const QString& path);
 
     // What a click does, and whether it would show anything now.
     void SetClickHandler(std::function<void()> handler);
@@ -33,6 +36,7 @@ protected:
 
 private:
     QFont captionFont_;
+    QString pathHint_;
     std::function<void()> clickHandler_;
     std::function<bool()> hasDetails_;
     bool pressed_ = false;

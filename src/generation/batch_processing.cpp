@@ -8,6 +8,8 @@
 
 #include "encoding/code_page.h"
 #include "generation/batch_progress.h"
+#include "generation/control_names.h"
+#include "generation/selection_captions.h"
 #include "generation/service_answer.h"
 #include "generation/service_exchange.h"
 #include "generation/service_protocol.h"
@@ -111,12 +113,28 @@ std::uint64_t LargestFileWithin(const MemoryBudget& budget) {
 
 NativePath FileNameOfPath(const NativePath& path) { return path.AfterLastSeparator(); }
 
+namespace {
+
+// The choice stays in sight until a run or a batch takes the line.
+void ShowChoice(WindowServices& window, ProcessState& state, const Text& caption, const NativePath& path) {
+    state.Status().SelectionShown();
+    window.SetLabelCaption(control::kStatusLabel, caption);
+    window.SetLabelPathHint(control::kStatusLabel, path);
+}
+
+}  // namespace
+
 void OnImportFilesClicked(WindowServices& window, ProcessState& state) {
-    state.SetImportedFiles(NativePathArray(window.ChooseFilesToOpen(texts::kOpenFilesTitle)));
+    NativePathArray files(window.ChooseFilesToOpen(texts::kOpenFilesTitle));
+    const int count = files.Count();
+    state.SetImportedFiles(std::move(files));
+    ShowChoice(window, state, FilesChosenCaption(count), NativePath());
 }
 
 void OnChooseSaveDirClicked(WindowServices& window, ProcessState& state) {
-    state.SetSaveDirectory(window.ChooseFolder(texts::kChooseFolderInstruction));
+    const NativePath folder = window.ChooseFolder(texts::kChooseFolderInstruction);
+    state.SetSaveDirectory(folder);
+    ShowChoice(window, state, SaveFolderCaption(folder), folder);
 }
 
 FileOutcome ProcessBatchFile(WindowServices& window, const ProcessState& state, const Text& endpoint,

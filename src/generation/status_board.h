@@ -26,6 +26,8 @@ public:
     // The newest batch; older ones still running no longer draw.
     void BatchStarted(std::shared_ptr<BatchProgress> batch);
     bool IsNewestBatch(const BatchProgress* batch) const { return newestBatch_.get() == batch; }
+    // The label shows what the user has chosen: a click on it opens nothing.
+    void SelectionShown() { holder_ = Holder::kNone; }
     // The newest batch takes the label back (at its end).
     void BatchTookLabel() { holder_ = Holder::kBatch; }
     std::shared_ptr<BatchProgress> NewestBatch() const { return newestBatch_; }

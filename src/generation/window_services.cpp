@@ -5,6 +5,9 @@
 
 namespace seo {
 
+// A window without hints shows the caption alone.
+void WindowServices::SetLabelPathHint(std::string_view, const NativePath&) {}
+
 bool WindowServices::StartThread(std::function<void()> routine) { return StartDetachedThread(std::move(routine)); }
 
 // The file operations are the same for every window: whole_file.h's, on the platform's own

@@ -21,6 +21,9 @@ public:
 
     // Window thread only. Texts are code page 936; multi-line boxes give and take CR LF.
     virtual void SetLabelCaption(std::string_view control, const Text& caption) = 0;
+    // The full path shown while the pointer rests on the label; empty: none. Given after the
+    // caption it belongs to: a new caption takes it away.
+    virtual void SetLabelPathHint(std::string_view control, const NativePath& path);
     virtual Text GetEditText(std::string_view control) = 0;
     virtual void SetEditText(std::string_view control, const Text& text) = 0;
     // A greyed-out button takes no clicks.

@@ -4,6 +4,9 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include "win32/wide_text.h"
+#include "window/dialog_folders.h"
+
 namespace seo::win32 {
 
 void SystemDialogs::ShowMessage(HWND owner, const std::wstring& title, const std::wstring& text) {
@@ -22,6 +25,18 @@ std::vector<std::wstring> SplitMultipleSelection(const wchar_t* buffer) {
     return paths;
 }
 
+std::wstring OpenFileFilters() {
+    std::wstring filters;
+    for (const window::FileFilter& filter : window::kOpenFileFilters) {
+        filters += Utf8ToWide(filter.label);
+        filters += L'\0';
+        filters += Utf8ToWide(filter.pattern);
+        filters += L'\0';
+    }
+    filters += L'\0';
+    return filters;
+}
+
 std::vector<std::wstring> SystemDialogs::ChooseFiles(HWND owner, const std::wstring& title,
                                                      const std::wstring& directory) {
     // Room for a great many names: a selection that does not fit fails the dialog.
@@ -33,16 +48,33 @@ std::vector<std::wstring> SystemDialogs::ChooseFiles(HWND owner, const std::wstr
     dialog.nMaxFile = static_cast<DWORD>(buffer.size());
     dialog.lpstrTitle = title.c_str();
     dialog.lpstrInitialDir = directory.c_str();
+    const std::wstring filters = OpenFileFilters();
+    dialog.lpstrFilter = filters.c_str();
+    dialog.nFilterIndex = 1;
     dialog.Flags = OFN_ALLOWMULTISELECT | OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
     if (!::GetOpenFileNameW(&dialog)) return {};
     return SplitMultipleSelection(buffer.data());
 }
 
-std::wstring SystemDialogs::ChooseFolder(HWND owner, const std::wstring& instruction) {
+namespace {
+
+// The browser opens with the start folder selected, where there is one.
+int CALLBACK SelectStartFolder(HWND browser, UINT message, LPARAM, LPARAM start) {
+    if (message == BFFM_INITIALIZED && start) ::SendMessageW(browser, BFFM_SETSELECTIONW, TRUE, start);
+    return 0;
+}
+
+}  // namespace
+
+std::wstring SystemDialogs::ChooseFolder(HWND owner, const std::wstring& instruction, const std::wstring& start) {
     BROWSEINFOW browse{};
     browse.hwndOwner = owner;
     browse.lpszTitle = instruction.c_str();
     browse.ulFlags = BIF_RETURNONLYFSDIRS | BIF_EDITBOX | BIF_NEWDIALOGSTYLE;
+    if (!start.empty()) {
+        browse.lpfn = &SelectStartFolder;
+        browse.lParam = reinterpret_cast<LPARAM>(start.c_str());
+    }
     PIDLIST_ABSOLUTE chosen = ::SHBrowseForFolderW(&browse);
     if (!chosen) return {};
     wchar_t path[MAX_PATH] = {};

@@ -15,11 +15,13 @@ public:
     virtual ~Dialogs() = default;
     // Modal, OK only, no icon.
     virtual void ShowMessage(HWND owner, const std::wstring& title, const std::wstring& text) = 0;
-    // Existing files only, several at once, no filter; full paths, empty on Cancel.
+    // Existing files only, several at once, text files offered first (window/dialog_folders.h),
+    // opening in `directory`; full paths, empty on Cancel.
     virtual std::vector<std::wstring> ChooseFiles(HWND owner, const std::wstring& title,
                                                   const std::wstring& directory) = 0;
-    // A folder; a path may be typed. Empty on Cancel.
-    virtual std::wstring ChooseFolder(HWND owner, const std::wstring& instruction) = 0;
+    // A folder, starting at `start` (the system's own start when empty); a path may be typed.
+    // Empty on Cancel.
+    virtual std::wstring ChooseFolder(HWND owner, const std::wstring& instruction, const std::wstring& start) = 0;
     // The user's default browser; the result is not examined.
     virtual void OpenAddress(const std::wstring& address) = 0;
     // Modal: a batch's details (batch_report_window.h). True when the user asks for the failed
@@ -34,7 +36,7 @@ public:
     void ShowMessage(HWND owner, const std::wstring& title, const std::wstring& text) override;
     std::vector<std::wstring> ChooseFiles(HWND owner, const std::wstring& title,
                                           const std::wstring& directory) override;
-    std::wstring ChooseFolder(HWND owner, const std::wstring& instruction) override;
+    std::wstring ChooseFolder(HWND owner, const std::wstring& instruction, const std::wstring& start) override;
     void OpenAddress(const std::wstring& address) override;
     bool ShowBatchReport(HWND owner, const BatchReportView& report) override;
 };
@@ -42,5 +44,9 @@ public:
 // The full paths of an open dialog's multiple selection: the folder followed by the names, or
 // one full path, each ended by a zero and the whole by a second zero.
 std::vector<std::wstring> SplitMultipleSelection(const wchar_t* buffer);
+
+// The open dialog's filters as it takes them: each label and pattern ended by a zero, the whole
+// by a second zero.
+std::wstring OpenFileFilters();
 
 }  // namespace seo::win32

@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <cwchar>
+
 namespace seo::win32 {
 namespace {
 
@@ -41,6 +43,7 @@ void FittedLabel::Rescale(int pixels) {
 
 FittedLabel::~FittedLabel() {
     if (::IsWindow(label_)) ::RemoveWindowSubclass(label_, &FittedLabel::Procedure, kLabelSubclass);
+    if (tooltip_ && ::IsWindow(tooltip_)) ::DestroyWindow(tooltip_);
     for (auto& [size, font] : fonts_) ::DeleteObject(font);
 }
 
@@ -69,6 +72,46 @@ HFONT FittedLabel::FontFor(const std::wstring& caption) {
     return chosen;
 }
 
+void FittedLabel::ShowHint(const std::wstring& hint) {
+    if (!tooltip_) {
+        if (hint.empty()) return;
+        tooltip_ = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
+                                     CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                                     ::GetAncestor(label_, GA_ROOT), nullptr, ::GetModuleHandleW(nullptr), nullptr);
+        if (!tooltip_) return;
+        TTTOOLINFOW tool{};
+        tool.cbSize = TTTOOLINFOW_V2_SIZE;
+        tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+        tool.hwnd = ::GetParent(label_);
+        tool.uId = reinterpret_cast<UINT_PTR>(label_);
+        tool.lpszText = const_cast<wchar_t*>(L"");
+        ::SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+        // A path can be long: it wraps at the screen's width rather than running off it.
+        ::SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, ::GetSystemMetrics(SM_CXSCREEN) / 2);
+    }
+    std::wstring text = hint;
+    TTTOOLINFOW tool{};
+    tool.cbSize = TTTOOLINFOW_V2_SIZE;
+    tool.hwnd = ::GetParent(label_);
+    tool.uId = reinterpret_cast<UINT_PTR>(label_);
+    tool.lpszText = text.data();
+    ::SendMessageW(tooltip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+    ::SendMessageW(tooltip_, TTM_ACTIVATE, hint.empty() ? FALSE : TRUE, 0);
+}
+
+std::wstring FittedLabel::Hint() const {
+    if (!tooltip_) return {};
+    std::wstring text(1024, L'\0');
+    TTTOOLINFOW tool{};
+    tool.cbSize = TTTOOLINFOW_V2_SIZE;
+    tool.hwnd = ::GetParent(label_);
+    tool.uId = reinterpret_cast<UINT_PTR>(label_);
+    tool.lpszText = text.data();
+    ::SendMessageW(tooltip_, TTM_GETTEXTW, text.size(), reinterpret_cast<LPARAM>(&tool));
+    text.resize(std::wcslen(text.c_str()));
+    return text;
+}
+
 LRESULT CALLBACK FittedLabel::Procedure(HWND label, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                                         DWORD_PTR data) {
     auto* const self = reinterpret_cast<FittedLabel*>(data);
@@ -78,6 +121,7 @@ LRESULT CALLBACK FittedLabel::Procedure(HWND label, UINT message, WPARAM wParam,
             const auto* caption = reinterpret_cast<const wchar_t*>(lParam);
             HFONT font = self->FontFor(caption ? std::wstring(caption) : std::wstring());
             if (font) ::DefSubclassProc(label, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+            if (self->tooltip_) self->ShowHint(std::wstring());
             break;
         }
         case WM_SETCURSOR:

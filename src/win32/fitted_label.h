@@ -2,7 +2,7 @@
 // A one-line label whose every caption shows whole: each caption set gets the size of the
 // window's face that fits it in the label's box, the character height kept as far as it can be
 // (see NarrowingSizes). It can also act as a link: a hand cursor while a click would open
-// something.
+// something, and carry a tooltip.
 #include <windows.h>
 
 #include <functional>
@@ -32,6 +32,12 @@ public:
     // The font a caption gets: the first of the sizes in which it fits the box, or the smallest.
     HFONT FontFor(const std::wstring& caption);
 
+    // The tooltip while the pointer rests on the label: the full path the caption names. Empty:
+    // none. The next caption takes it away.
+    void ShowHint(const std::wstring& hint);
+    // What the tooltip says now; empty when it says nothing.
+    std::wstring Hint() const;
+
 private:
     static LRESULT CALLBACK Procedure(HWND label, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR self);
     HFONT Font(FontSize size);
@@ -42,6 +48,7 @@ private:
     std::vector<FontSize> sizes_;
     std::map<FontSize, HFONT> fonts_;
     std::function<bool()> linkActive_;
+    HWND tooltip_ = nullptr;
 };
 
 }  // namespace seo::win32

@@ -25,6 +25,44 @@ using window::ControlKind;
 
 COLORREF ToColorRef(window::Colour colour) { return RGB(colour.red, colour.green, colour.blue); }
 
+constexpr UINT_PTR kBorderSubclass = 3;
+
+// The page's top border over a control whose box stands on it: the rows above the page's inside
+// are copied onto the control from the tab control's column just left of it, which holds nothing
+// but the border.
+void DrawBorderOver(HWND control, int pageTop) {
+    HWND tabs = ::GetParent(control);
+    RECT box{};
+    ::GetWindowRect(control, &box);
+    ::MapWindowPoints(nullptr, tabs, reinterpret_cast<POINT*>(&box), 2);
+    const int rows = pageTop - box.top;
+    if (rows <= 0 || box.left < 1) return;
+    HDC source = ::GetDC(tabs);
+    HDC target = ::GetDC(control);
+    ::StretchBlt(target, 0, 0, box.right - box.left, rows, source, box.left - 1, box.top, 1, rows, SRCCOPY);
+    ::ReleaseDC(control, target);
+    ::ReleaseDC(tabs, source);
+}
+
+// Whatever the control paints, the border is drawn again over it afterwards (a caption is drawn
+// at once, outside WM_PAINT).
+LRESULT CALLBACK KeepBorderOver(HWND control, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR pageTop) {
+    const LRESULT result = ::DefSubclassProc(control, message, wParam, lParam);
+    switch (message) {
+        case WM_PAINT:
+        case WM_SETTEXT:
+        case WM_ENABLE:
+            DrawBorderOver(control, static_cast<int>(pageTop));
+            break;
+        case WM_NCDESTROY:
+            ::RemoveWindowSubclass(control, &KeepBorderOver, kBorderSubclass);
+            break;
+        default:
+            break;
+    }
+    return result;
+}
+
 // The controls are children of the tab control; their notifications go to the window.
 LRESULT CALLBACK ForwardToWindow(HWND tabs, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
     switch (message) {
@@ -115,7 +153,19 @@ void MainWindow::ShowClickableWhile(std::string_view control, std::function<bool
     if (found != fittedLabels_.end()) found->second->ActAsLink(std::move(condition));
 }
 
+void MainWindow::ShowHint(std::string_view control, const std::wstring& hint) {
+    const auto found = fittedLabels_.find(ControlId(control));
+    if (found != fittedLabels_.end()) found->second->ShowHint(hint);
+}
+
+std::wstring MainWindow::HintOf(std::string_view control) const {
+    const auto found = fittedLabels_.find(ControlId(control));
+    return found == fittedLabels_.end() ? std::wstring() : found->second->Hint();
+}
+
 void MainWindow::Show() {
+    // The tab control knows where its page begins once it has laid out its tabs.
+    LeaveThePageBorderInSight();
     ::ShowWindow(window_, SW_SHOWNORMAL);
     ::UpdateWindow(window_);
 }
@@ -149,6 +199,30 @@ void MainWindow::KeepLinesOfTheLayout(HWND box, const ControlDescription& contro
     const int lines = std::max(1, height / scaled.pixels);
     HFONT font = CreateFontWithLineAtMost(scaled.pixels, scaled.weight, height / lines);
     if (font) SetOwnFont(ControlId(control), box, font);
+}
+
+void MainWindow::FitLinesToBox(HWND box, const ControlDescription& control) {
+    // Smaller than this a CJK character is no longer legible on a screen.
+    constexpr int kSmallestPixels = 9;
+    RECT text{};
+    ::SendMessageW(box, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&text));
+    const int height = text.bottom - text.top;
+    const window::Font scaled = window::Scaled(control.font, scale_);
+    const int smallest = window::Scaled(kSmallestPixels, scale_);
+    HDC dc = ::GetDC(box);
+    for (int pixels = scaled.pixels; pixels >= smallest; --pixels) {
+        HFONT font = CreateWindowFont(pixels, scaled.weight);
+        if (!font) break;
+        // The box wraps its lines anew for the font; they stand one font line apart.
+        SetOwnFont(ControlId(control), box, font);
+        HGDIOBJ previous = ::SelectObject(dc, font);
+        TEXTMETRICW metrics{};
+        ::GetTextMetricsW(dc, &metrics);
+        ::SelectObject(dc, previous);
+        const auto lines = static_cast<LONG>(::SendMessageW(box, EM_GETLINECOUNT, 0, 0));
+        if (lines * metrics.tmHeight <= height) break;
+    }
+    ::ReleaseDC(box, dc);
 }
 
 void MainWindow::CreateTabs() {
@@ -278,6 +352,10 @@ void MainWindow::ApplyFont(HWND created, const ControlDescription& control) {
             return;
         }
     }
+    if (control.kind == ControlKind::MultiLineEdit && control.fitsLines) {
+        FitLinesToBox(created, control);
+        return;
+    }
     if ((control.kind == ControlKind::SingleLineEdit || control.kind == ControlKind::MultiLineEdit) &&
         control.fixedLineStep) {
         ::SendMessageW(created, WM_SETFONT, reinterpret_cast<WPARAM>(Font(control.font)), FALSE);
@@ -285,6 +363,21 @@ void MainWindow::ApplyFont(HWND created, const ControlDescription& control) {
         return;
     }
     ::SendMessageW(created, WM_SETFONT, reinterpret_cast<WPARAM>(Font(control.font)), FALSE);
+}
+
+void MainWindow::LeaveThePageBorderInSight() {
+    RECT page{};
+    ::GetClientRect(tabs_, &page);
+    TabCtrl_AdjustRect(tabs_, FALSE, &page);
+    for (const auto& [id, control] : controls_) {
+        RECT place{};
+        ::GetWindowRect(control, &place);
+        ::MapWindowPoints(nullptr, tabs_, reinterpret_cast<POINT*>(&place), 2);
+        // Laid out anew at another scale, a control may no longer stand on the border.
+        ::RemoveWindowSubclass(control, &KeepBorderOver, kBorderSubclass);
+        if (place.top >= page.top || place.bottom <= page.top) continue;
+        ::SetWindowSubclass(control, &KeepBorderOver, kBorderSubclass, static_cast<DWORD_PTR>(page.top));
+    }
 }
 
 void MainWindow::ShowPage(int page) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -38,6 +39,9 @@ public:
     void OnClick(std::string_view control, std::function<void()> handler) override;
     // A label that takes clicks shows the hand cursor while the condition holds.
     void ShowClickableWhile(std::string_view control, std::function<bool()> condition) override;
+    // The tooltip of a one-line label until its next caption; empty: none.
+    void ShowHint(std::string_view control, const std::wstring& hint);
+    std::wstring HintOf(std::string_view control) const;
     const LinksPane* Links() const { return linksPane_.get(); }
 
     void Show();
@@ -72,6 +76,10 @@ private:
     void ApplyFont(HWND created, const window::ControlDescription& control);
     void SetOwnFont(int id, HWND control, HFONT font);
     void KeepLinesOfTheLayout(HWND box, const window::ControlDescription& control);
+    // The largest characters at which every wrapped line of the box shows whole.
+    void FitLinesToBox(HWND box, const window::ControlDescription& control);
+    // Controls placed over the page's top border leave it to the tab control to draw.
+    void LeaveThePageBorderInSight();
     window::Rect Place(const window::ControlDescription& control) const;
 
     // main_window_scale.cpp: the layout at another DPI, on a move to a monitor of another scale.

@@ -90,6 +90,7 @@ void MainWindow::LayOut() {
         ::SetWindowPos(found->second, nullptr, r.left, r.top, r.width, r.height, SWP_NOZORDER | SWP_NOACTIVATE);
         ApplyFont(found->second, control);
     }
+    LeaveThePageBorderInSight();
     ::RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 

@@ -48,10 +48,17 @@ std::wstring ProgramDirectory() {
 }
 
 Win32WindowServices::Win32WindowServices(MainWindow& window, std::unique_ptr<Dialogs> dialogs)
-    : window_(window), dialogs_(std::move(dialogs)), posts_(window.PostTarget()) {}
+    : window_(window),
+      dialogs_(std::move(dialogs)),
+      posts_(window.PostTarget()),
+      folders_(WideToNativePath(ProgramDirectory())) {}
 
 void Win32WindowServices::SetLabelCaption(std::string_view control, const Text& caption) {
     if (HWND label = window_.Control(control)) ::SetWindowTextW(label, TextToWide(caption).c_str());
+}
+
+void Win32WindowServices::SetLabelPathHint(std::string_view control, const NativePath& path) {
+    window_.ShowHint(control, NativePathToWide(path));
 }
 
 Text Win32WindowServices::GetEditText(std::string_view control) {
@@ -80,15 +87,19 @@ void Win32WindowServices::ShowMessage(const Text& text) {
 
 std::vector<NativePath> Win32WindowServices::ChooseFilesToOpen(const Text& title) {
     const std::vector<std::wstring> chosen =
-        dialogs_->ChooseFiles(window_.Handle(), TextToWide(title), ProgramDirectory());
+        dialogs_->ChooseFiles(window_.Handle(), TextToWide(title), NativePathToWide(folders_.FilesFolder()));
     std::vector<NativePath> paths;
     paths.reserve(chosen.size());
     for (const std::wstring& path : chosen) paths.push_back(WideToNativePath(path));
+    folders_.FilesChosen(paths);
     return paths;
 }
 
 NativePath Win32WindowServices::ChooseFolder(const Text& instruction) {
-    return WideToNativePath(dialogs_->ChooseFolder(window_.Handle(), TextToWide(instruction)));
+    NativePath chosen = WideToNativePath(
+        dialogs_->ChooseFolder(window_.Handle(), TextToWide(instruction), NativePathToWide(folders_.OutputFolder())));
+    folders_.OutputChosen(chosen);
+    return chosen;
 }
 
 bool Win32WindowServices::PumpingWait(std::optional<std::int32_t> amount, std::int32_t unit) {

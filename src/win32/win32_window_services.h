@@ -5,6 +5,7 @@
 #include "generation/window_services.h"
 #include "win32/dialogs.h"
 #include "win32/main_window.h"
+#include "window/dialog_folders.h"
 
 namespace seo::win32 {
 
@@ -13,6 +14,7 @@ public:
     Win32WindowServices(MainWindow& window, std::unique_ptr<Dialogs> dialogs);
 
     void SetLabelCaption(std::string_view control, const Text& caption) override;
+    void SetLabelPathHint(std::string_view control, const NativePath& path) override;
     Text GetEditText(std::string_view control) override;
     void SetEditText(std::string_view control, const Text& text) override;
     void SetButtonEnabled(std::string_view control, bool enabled) override;
@@ -31,6 +33,7 @@ private:
     std::unique_ptr<Dialogs> dialogs_;
     // Workers post after the window is gone: the queue outlives it.
     std::shared_ptr<MainWindow::PostQueue> posts_;
+    window::DialogFolders folders_;
 };
 
 // A batch's details as the window shows them.

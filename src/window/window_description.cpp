@@ -62,7 +62,7 @@ const std::array kControls = {
     // Page "使用说明".
     ControlDescription{.name = c::kUsageBox, .kind = K::MultiLineEdit, .page = 1, .place = {8, 40, 848, 144},
                        .font = {15, kBold}, .foreground = Colour{255, 80, 128}, .background = kWhite,
-                       .textSource = TextSource::UsageText, .fixedLineStep = true,
+                       .textSource = TextSource::UsageText, .fitsLines = true,
                        .accessibleName = "使用说明"},
     ControlDescription{.name = c::kDescriptionLabel, .kind = K::WrappedLabel, .page = 1, .place = {8, 192, 840, 88},
                        .font = {21, kNormal}, .foreground = kBlack, .text = kDescription, .fixedLineStep = true},

@@ -114,6 +114,10 @@ struct ControlDescription {
     // As many lines as the layout fits at one character height each: the texts were laid out
     // for a face whose lines are exactly that tall.
     bool fixedLineStep = false;
+    // All of its text shows, each line whole: the largest size, no larger than the font's, at
+    // which its lines, wrapped at the box's width and stepped at the face's own line spacing,
+    // fit the box.
+    bool fitsLines = false;
     // Every caption shows whole: one wider than the box is drawn smaller rather than cut off.
     bool fitsCaptions = false;
     // The initial text at the font is larger than the box: the font shrinks until it fits.

@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -22,6 +23,7 @@
 #include "app/batch_report_dialog.h"
 #include "app/qt_window_services.h"
 #include "app_tests.h"
+#include "label_ink.h"
 #include "encoding/code_page.h"
 #include "generation/batch_progress.h"
 #include "modal_answer.h"
@@ -232,6 +234,41 @@ private slots:
         QCOMPARE(lastRow, QStringLiteral("file10000.txt|服务返回错误：quota 10000"));
         // Closed: nothing is uploaded again.
         QCOMPARE(bound.Status()->text(), QStringLiteral("批量处理完成：成功 9000，失败 1000"));
+    }
+
+    // A batch large enough for two-digit counts on both sides: the summary shows whole.
+    void summaryOfTwentyFourFilesWithTwelveFailuresShowsWhole() {
+        ScriptedService service([](const std::string& request, int) {
+            const std::string file = seo::testing::UploadedFileBytes(seo::testing::RequestBody(request));
+            if (file.rfind("bad", 0) == 0) {
+                return seo::test::HttpAnswer("429 Too Many Requests", {}, "{\"error\":\"quota\",\"message\":\"used up\"}");
+            }
+            return seo::testing::JsonAnswer("R:" + file, "r");
+        });
+        QTemporaryDir in, out;
+        BoundWindow bound(service.Address());
+        QVERIFY(QTest::qWaitForWindowExposed(bound.window.get()));
+        for (int index = 1; index <= 24; ++index) {
+            const QString name = QLatin1String(index % 2 ? "ok" : "bad") + QString::number(index);
+            QFile file(in.filePath(name + QStringLiteral(".txt")));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(name.toUtf8());
+            bound.record.filesToAnswer.append(file.fileName());
+        }
+        bound.record.folderToAnswer = out.path();
+        bound.Click(control::kImportFilesButton);
+        bound.Click(control::kChooseSaveDirButton);
+        bound.Click(control::kBatchProcessButton);
+        QTRY_COMPARE_WITH_TIMEOUT(bound.Status()->text(), QStringLiteral("批量处理完成：成功 12，失败 12"), 60000);
+        QLabel* status = bound.Status();
+        const QRect ink = InkOfLabelText(*status);
+        QVERIFY(!ink.isEmpty());
+        QVERIFY2(QRect(QPoint(0, 0), status->size()).contains(ink),
+                 qPrintable(QStringLiteral("%1 px draws %2..%3 in %4").arg(status->font().pixelSize())
+                                .arg(ink.left()).arg(ink.right()).arg(status->width())));
+        QVERIFY2(QFontMetrics(status->font()).horizontalAdvance(status->text()) <= status->width(),
+                 qPrintable(QString::number(QFontMetrics(status->font()).horizontalAdvance(status->text()))));
+        QVERIFY(bound.Shot().save(ScreenshotFile(QStringLiteral("status-batch-24-files"))));
     }
 
     // A batch through the window's buttons against a service that fails some files: the details

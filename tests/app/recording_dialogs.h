@@ -14,6 +14,7 @@ public:
         QStringList fileTitles;
         QStringList fileDirectories;
         QStringList folderInstructions;
+        QStringList folderStarts;
         QList<QUrl> addresses;
         QList<seo::BatchReport> batchReports;
         QStringList filesToAnswer;
@@ -34,8 +35,9 @@ public:
         record_.fileDirectories.append(directory);
         return record_.filesToAnswer;
     }
-    QString ChooseFolder(QWidget*, const QString& instruction) override {
+    QString ChooseFolder(QWidget*, const QString& instruction, const QString& start) override {
         record_.folderInstructions.append(instruction);
+        record_.folderStarts.append(start);
         return record_.folderToAnswer;
     }
     void OpenAddress(const QUrl& address) override { record_.addresses.append(address); }

@@ -3,7 +3,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QComboBox>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -171,7 +173,8 @@ private slots:
             QFile file(folder.filePath(QString::fromUtf8(name)));
             QVERIFY(file.open(QIODevice::WriteOnly));
         }
-        QString title, startDirectory;
+        QString title, startDirectory, selectedFilter;
+        QStringList filters;
         QFileDialog::FileMode mode = QFileDialog::AnyFile;
         AnswerNextModal([&](QWidget* shown) {
             auto* dialog = qobject_cast<QFileDialog*>(shown);
@@ -179,6 +182,8 @@ private slots:
             title = dialog->windowTitle();
             startDirectory = dialog->directory().absolutePath();
             mode = dialog->fileMode();
+            filters = dialog->nameFilters();
+            selectedFilter = dialog->selectedNameFilter();
             dialog->setDirectory(folder.path());
             TypeIntoFileDialog(dialog, QStringLiteral("\"b.txt\" \"一.txt\""));
         });
@@ -186,12 +191,60 @@ private slots:
         QCOMPARE(title, QStringLiteral("请输入欲打开的文件："));
         QCOMPARE(startDirectory, QDir(QCoreApplication::applicationDirPath()).absolutePath());
         QCOMPARE(mode, QFileDialog::ExistingFiles);
+        QCOMPARE(filters, (QStringList{QStringLiteral("文本文件 (*.txt)"), QStringLiteral("所有文件 (*.*)")}));
+        QCOMPARE(selectedFilter, QStringLiteral("文本文件 (*.txt)"));
         QCOMPARE(chosen.size(), std::size_t{2});
         QCOMPARE(QString::fromStdString(chosen[0].Raw()), folder.filePath(QStringLiteral("b.txt")));
         QCOMPARE(QString::fromStdString(chosen[1].Raw()), folder.filePath(QStringLiteral("一.txt")));
 
-        AnswerNextModal([](QWidget* shown) { qobject_cast<QDialog*>(shown)->reject(); });
+        // From now on it opens where the files were chosen, a cancelled dialog changing nothing.
+        for (int opened = 0; opened < 2; ++opened) {
+            AnswerNextModal([&](QWidget* shown) {
+                startDirectory = qobject_cast<QFileDialog*>(shown)->directory().absolutePath();
+                qobject_cast<QDialog*>(shown)->reject();
+            });
+            QVERIFY(services_->ChooseFilesToOpen(Cp936("请输入欲打开的文件：")).empty());
+            QCOMPARE(startDirectory, QDir(folder.path()).absolutePath());
+        }
+    }
+
+    // Under "所有文件 (*.*)" a name without a dot shows too; under the text files only those.
+    void fileDialogsAllFilesShowNamesWithoutADot() {
+        QTemporaryDir folder;
+        for (const char* name : {"a.txt", "README"}) {
+            QFile file(folder.filePath(QString::fromUtf8(name)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        const auto shown = [](QFileDialog* dialog) {
+            QStringList names;
+            auto* model = dialog->findChild<QFileSystemModel*>();
+            const QModelIndex root = model->index(dialog->directory().absolutePath());
+            for (int row = 0; row < model->rowCount(root); ++row) {
+                const QModelIndex index = model->index(row, 0, root);
+                // Names the filter turns away stay in the model, greyed out (disabled).
+                if (model->flags(index) & Qt::ItemIsEnabled) names.append(model->fileName(index));
+            }
+            names.sort();
+            return names;
+        };
+        QStringList textFiles, allFiles;
+        AnswerNextModal([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            QVERIFY(dialog);
+            dialog->setDirectory(folder.path());
+            QTRY_VERIFY((textFiles = shown(dialog)) == QStringList{QStringLiteral("a.txt")});
+            auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            QVERIFY(types);
+            // As a user picks it in the box.
+            types->setCurrentIndex(1);
+            emit types->activated(1);
+            emit types->textActivated(types->itemText(1));
+            QTRY_VERIFY((allFiles = shown(dialog)) == (QStringList{QStringLiteral("README"), QStringLiteral("a.txt")}));
+            dialog->reject();
+        });
         QVERIFY(services_->ChooseFilesToOpen(Cp936("请输入欲打开的文件：")).empty());
+        QCOMPARE(textFiles, QStringList{QStringLiteral("a.txt")});
+        QCOMPARE(allFiles, (QStringList{QStringLiteral("README"), QStringLiteral("a.txt")}));
     }
 
     void folderBrowserTakesATypedPathAndGivesNothingOnCancel() {
@@ -212,8 +265,16 @@ private slots:
         QCOMPARE(mode, QFileDialog::Directory);
         QCOMPARE(QString::fromStdString(chosen.Raw()), target);
 
-        AnswerNextModal([](QWidget* shown) { qobject_cast<QDialog*>(shown)->reject(); });
-        QCOMPARE(services_->ChooseFolder(Cp936("请选择路径")), seo::NativePath());
+        // From now on it starts at the folder chosen last, a cancelled browser changing nothing.
+        for (int opened = 0; opened < 2; ++opened) {
+            QString start;
+            AnswerNextModal([&start](QWidget* shown) {
+                start = qobject_cast<QFileDialog*>(shown)->directory().absolutePath();
+                qobject_cast<QDialog*>(shown)->reject();
+            });
+            QCOMPARE(services_->ChooseFolder(Cp936("请选择路径")), seo::NativePath());
+            QCOMPARE(start, target);
+        }
     }
 
     void dialogsSpeakChineseAndTheFolderDialogShowsItsInstruction() {

@@ -303,6 +303,46 @@ private slots:
         QCOMPARE(bound.record.batchReports.size(), 1);
     }
 
+    // What the batch's buttons chose shows on the line: how many files, then the folder's name
+    // with its full path on hover. A failed batch's details give way to the choice.
+    void chosenFilesAndFolderShowOnTheLine() {
+        BoundWindow bound("127.0.0.1:9");
+        auto batch = seo::BatchProgress::Start(*bound.services, bound.state.Status(), 1, seo::NativePath("/tmp"));
+        batch->FileDone(seo::NativePath("/tmp/b.txt"), FailedFile(seo::FailureCause::kNoText, seo::Utf8ToAnsi(u8"应答没有内容")));
+        QTRY_COMPARE(bound.Status()->text(), QStringLiteral("批量处理完成：成功 0，失败 1"));
+        QVERIFY(bound.StatusInvitesAClick());
+
+        for (int index = 1; index <= 24; ++index) bound.record.filesToAnswer.append(QStringLiteral("/data/in/%1.txt").arg(index));
+        const QString folder = QStringLiteral("/data/文章输出/第二批改写结果");
+        bound.record.folderToAnswer = folder;
+        bound.Click(control::kImportFilesButton);
+        QCOMPARE(bound.Status()->text(), QStringLiteral("已选择 24 个文件"));
+        QVERIFY(bound.StatusIsPlain());
+        bound.ClickStatus();
+        QVERIFY(bound.record.batchReports.isEmpty());
+        QVERIFY(bound.Shot().save(ScreenshotFile(QStringLiteral("status-files-chosen"))));
+
+        bound.Click(control::kChooseSaveDirButton);
+        QCOMPARE(bound.Status()->text(), QStringLiteral("保存到：第二批改写结果"));
+        QCOMPARE(bound.Status()->toolTip(), folder);
+        QVERIFY(!bound.Status()->testAttribute(Qt::WA_SetCursor));
+        const QRect ink = InkOfLabelText(*bound.Status());
+        QVERIFY(QRect(QPoint(0, 0), bound.Status()->size()).contains(ink));
+        QVERIFY(bound.Shot().save(ScreenshotFile(QStringLiteral("status-folder-chosen"))));
+
+        // A cancelled browser clears the folder, and says so.
+        bound.record.folderToAnswer.clear();
+        bound.Click(control::kChooseSaveDirButton);
+        QCOMPARE(bound.Status()->text(), QStringLiteral("未选择保存目录"));
+        QVERIFY(bound.StatusIsPlain());
+        // The next caption takes the hint away.
+        bound.record.folderToAnswer = folder;
+        bound.Click(control::kChooseSaveDirButton);
+        QCOMPARE(bound.Status()->toolTip(), folder);
+        bound.services->SetLabelCaption(control::kStatusLabel, seo::Utf8ToAnsi(u8"批量处理中：0/24"));
+        QVERIFY(bound.StatusIsPlain());
+    }
+
 private:
     static bool TextFitsAt(const QFont& font, const QString& text, QSize box);
 

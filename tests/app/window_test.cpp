@@ -12,10 +12,15 @@
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
+#include <QTextBlock>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <QTest>
 #include <QWebEngineView>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -53,7 +58,7 @@ const char* QtClassOf(const ControlDescription& c) {
         case ControlKind::SingleLineEdit:
             return "QLineEdit";
         case ControlKind::MultiLineEdit:
-            return c.fixedLineStep ? "QTextEdit" : "QPlainTextEdit";
+            return c.fixedLineStep || c.fitsLines ? "QTextEdit" : "QPlainTextEdit";
         case ControlKind::Button:
             return "QPushButton";
         case ControlKind::WebPane:
@@ -173,7 +178,11 @@ private slots:
             // (singleLineLabelsShowTheirWholeText).
             if (c.kind == ControlKind::WebPane) continue;
             QVERIFY2(TextOf(control) == Utf8(seo::window::InitialText(c, settings_)), where.constData());
-            if (!c.fitsBox) {
+            if (c.fitsLines) {
+                // Fitted to the box (usageTextShowsEveryLineWholeWithoutOverlap).
+                QVERIFY2(control->font().pixelSize() <= c.font.pixels, where.constData());
+                QVERIFY2(control->font().weight() == c.font.weight, where.constData());
+            } else if (!c.fitsBox) {
                 QVERIFY2(control->font().pixelSize() == c.font.pixels, where.constData());
                 QVERIFY2(control->font().weight() == c.font.weight, where.constData());
             }
@@ -224,10 +233,46 @@ private slots:
         }
     }
 
-    void usageTextAndTwoReportLinesFitTheirBoxes() {
+    void usageTextShowsEveryLineWholeWithoutOverlap() {
         auto* usage = FindControl<QTextEdit>(*window_, control::kUsageBox);
+        const ControlDescription& described = Described(control::kUsageBox);
+        QCOMPARE(usage->font().weight(), described.font.weight);
+        QCOMPARE(usage->palette().color(QPalette::Text), ToQColor(*described.foreground));
+        // Legible: no smaller than the window's own text.
+        QVERIFY2(usage->font().pixelSize() >= seo::window::kDefaultFont.pixels &&
+                     usage->font().pixelSize() <= described.font.pixels,
+                 qPrintable(QString::number(usage->font().pixelSize())));
+        // Its page shown, as the user sees it: the box lays its lines out.
+        Tabs()->setCurrentIndex(1);
+        QTRY_VERIFY(usage->document()->lastBlock().layout()->lineCount() > 0);
         QVERIFY2(usage->document()->size().height() <= usage->viewport()->height(),
                  qPrintable(QString::number(usage->document()->size().height())));
+        // The lines as laid out in the box: each one the face's own line apart from the next,
+        // and the last one ends inside the box.
+        const qreal faceLine = QFontMetricsF(usage->font()).height();
+        qreal previousBottom = 0;
+        int lines = 0;
+        for (QTextBlock block = usage->document()->begin(); block.isValid(); block = block.next()) {
+            const QTextLayout* layout = block.layout();
+            const QPointF origin = usage->document()->documentLayout()->blockBoundingRect(block).topLeft();
+            for (int index = 0; index < layout->lineCount(); ++index) {
+                const QTextLine line = layout->lineAt(index);
+                const QRectF rect = line.rect().translated(origin);
+                const QString where = QStringLiteral("line %1 at %2 (%3 high)").arg(lines).arg(rect.top()).arg(rect.height());
+                QVERIFY2(rect.height() >= faceLine - 0.5, qPrintable(where));
+                QVERIFY2(rect.top() >= previousBottom - 0.5, qPrintable(where));
+                QVERIFY2(rect.bottom() <= usage->viewport()->height(), qPrintable(where));
+                previousBottom = rect.bottom();
+                ++lines;
+            }
+        }
+        QCOMPARE(usage->document()->blockCount(), 7);
+        QVERIFY2(lines >= 7, qPrintable(QString::number(lines)));
+        QVERIFY(GrabWindow().save(ScreenshotFile(QStringLiteral("usage-text"))));
+        Tabs()->setCurrentIndex(0);
+    }
+
+    void reportLinesFitTheirBox() {
         // Lines typed into the report box keep the same step as lines set by the program.
         auto* report = FindControl<QTextEdit>(*window_, control::kReportBox);
         report->setFocus();
@@ -423,6 +468,27 @@ private slots:
                          qPrintable(QStringLiteral("strip pixel %1,%2").arg(x).arg(y)));
             }
         }
+    }
+
+    // The box's bottom row runs along a line of the picture's table (the table's inside spans
+    // columns 17 to 682): what shows is whole, no row of text cut through.
+    void usagePictureEndsOnALineOfItsTable() {
+        auto* picture = FindControl<QLabel>(*window_, control::kUsagePicture);
+        Tabs()->setCurrentIndex(1);
+        const QImage shot = GrabWindow();
+        Tabs()->setCurrentIndex(0);
+        const QPoint corner = picture->mapTo(window_.get(), QPoint(0, 0));
+        const int last = Described(control::kUsagePicture).place.height - 1;
+        int low[3] = {255, 255, 255}, high[3] = {0, 0, 0};
+        for (int x = 17; x < 683; ++x) {
+            const QColor c = shot.pixelColor(corner + QPoint(x, last));
+            const int channels[3] = {c.red(), c.green(), c.blue()};
+            for (int i = 0; i < 3; ++i) {
+                low[i] = std::min(low[i], channels[i]);
+                high[i] = std::max(high[i], channels[i]);
+            }
+        }
+        for (int i = 0; i < 3; ++i) QVERIFY2(high[i] - low[i] <= 32, qPrintable(QStringLiteral("channel %1: %2..%3").arg(i).arg(low[i]).arg(high[i])));
     }
 
     void linkButtonsOpenTheSiteAndTheForumAndChangeNothing() {

@@ -11,6 +11,7 @@
 
 #include "generation/batch_processing.h"
 #include "generation/batch_progress.h"
+#include "generation/selection_captions.h"
 #include "encoding/code_page.h"
 #include "generation/control_names.h"
 #include "generation/status_details.h"
@@ -362,8 +363,12 @@ TEST_F(BatchThreads, StatusLabelCountsFilesAndEndsWithASummary) {
     for (int delay : window.PostedDelays()) {
         EXPECT_EQ(delay, BatchProgress::kIntervalMilliseconds);
     }
+    // What was chosen first, then the batch.
     const auto& shown = window.captionHistory[std::string(control::kStatusLabel)];
-    EXPECT_EQ(shown.front(), BatchRunningCaption(0, 3));
+    ASSERT_GE(shown.size(), 3u);
+    EXPECT_EQ(shown[0], FilesChosenCaption(3));
+    EXPECT_EQ(shown[1], SaveFolderCaption(NativePath(out.Path())));
+    EXPECT_EQ(shown[2], BatchRunningCaption(0, 3));
     EXPECT_EQ(shown.back(), BatchDoneCaption(2, 1));
 }
 

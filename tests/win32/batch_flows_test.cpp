@@ -16,7 +16,9 @@
 #include "support/capture_server.h"
 #include "win32/batch_report_window.h"
 #include "win32/wide_text.h"
+#include "caption_fit.h"
 #include "flow_helpers.h"
+#include "window_capture.h"
 #include "window_fixture.h"
 
 namespace seo::win32::testing {
@@ -128,6 +130,36 @@ TEST(WindowBatchFailures, FailedFilesAreListedWithWhyAndTheRetryUploadsExactlyTh
     EXPECT_EQ(std::string(odd.begin(), odd.end()), WideToText(L"改写 ? odd.txt"));
     EXPECT_FALSE(ShowsHandCursor(status)) << "the retry left nothing to show";
     EXPECT_TRUE(Screenshot(w.Window().Handle(), L"screenshot-win32-status-batch-retried.png"));
+}
+
+// Two-digit counts on both sides: the summary shows whole, in the font the label draws it with
+// and on the screen.
+TEST(WindowBatchFailures, SummaryOfTwentyFourFilesWithTwelveFailuresShowsWhole) {
+    ServiceByFileName answers;
+    test::CaptureServer server([&answers](const std::string& request, int) { return answers.Answer(request); });
+    WindowUnderTest w(TestSettings(server.Address()));
+    HWND status = w.Control(control::kStatusLabel);
+    TemporaryFolder in, out;
+    std::vector<std::wstring> chosen;
+    for (int index = 1; index <= 24; ++index) {
+        const std::wstring name = (index % 2 ? L"ok-" : L"bad-") + std::to_wstring(index) + L".txt";
+        WriteBytes(in.File(name), WideToUtf8(name));
+        chosen.push_back(in.File(name));
+    }
+    w.Dialogs().fileAnswers.push_back(chosen);
+    w.Dialogs().folderAnswers.push_back(out.Path());
+    w.Click(control::kImportFilesButton);
+    w.Click(control::kChooseSaveDirButton);
+    w.Click(control::kBatchProcessButton);
+    ASSERT_TRUE(PumpUntil([&] { return WindowTextOf(status) == L"批量处理完成：成功 12，失败 12"; }))
+        << WideToUtf8(WindowTextOf(status));
+    const Measured m = Measure(status);
+    EXPECT_LE(m.extent.cx, m.box.cx) << "wider than the box";
+    EXPECT_LE(m.inkHeight, m.box.cy) << "taller than the box";
+    const int shown = Span(RedColumns(CaptureWindow(status)));
+    ASSERT_GT(shown, 0) << "no red text on the screen";
+    EXPECT_EQ(shown, UnclippedInkWidth(status)) << "cut at the box's edges";
+    EXPECT_TRUE(Screenshot(w.Window().Handle(), L"screenshot-win32-status-batch-24-files.png"));
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -17,6 +19,7 @@
 #include "win32/wide_text.h"
 #include "win32/window_fonts.h"
 #include "window/window_description.h"
+#include "caption_fit.h"
 #include "window_capture.h"
 #include "window_fixture.h"
 
@@ -176,7 +179,11 @@ TEST_F(WindowLayout, EveryControlInItsPlaceWithItsTextAndFont) {
             ::SelectObject(dc, previous);
             ::ReleaseDC(control, dc);
             EXPECT_LE(metrics.tmHeight * (height / pixels), height) << "the layout's lines do not fit";
-        } else if (!c.fitsBox) {
+        } else if (c.kind == ControlKind::Label || c.fitsLines) {
+            // Fitted to their boxes (EverySingleLineLabelShowsItsWholeText,
+            // UsageTextShowsEveryLineWholeInItsBox).
+            EXPECT_LE(-font.lfHeight, pixels);
+        } else {
             EXPECT_EQ(font.lfHeight, -pixels);
         }
         EXPECT_EQ(font.lfWeight, c.font.weight);
@@ -255,6 +262,74 @@ RECT Inside(std::string_view name, int inset) {
     return RECT{r.left + inset, r.top + inset, r.Right() - inset, r.Bottom() - inset};
 }
 
+TEST_F(WindowLayout, EverySingleLineLabelShowsItsWholeText) {
+    window_.Services().SetLabelCaption(control::kStatusLabel, WideToText(L"内容正在处理，请稍后！"));
+    for (const ControlDescription& c : window::Controls()) {
+        if (c.kind != ControlKind::Label) continue;
+        SCOPED_TRACE(std::string(c.name));
+        const Measured m = Measure(window_.Control(c.name));
+        EXPECT_GT(m.extent.cx, 0);
+        EXPECT_LE(m.extent.cx, m.box.cx) << "wider than the box";
+        EXPECT_LE(m.inkHeight, m.box.cy) << "taller than the box";
+        EXPECT_EQ(m.font.lfWeight, c.font.weight);
+    }
+}
+
+TEST_F(WindowLayout, UsageTextShowsEveryLineWholeInItsBox) {
+    window_.ClickTab(1);
+    HWND usage = window_.Control(control::kUsageBox);
+    const ControlDescription& described = Described(control::kUsageBox);
+    const LOGFONTW font = FontOf(usage);
+    EXPECT_EQ(font.lfWeight, described.font.weight);
+    // Legible: no smaller than the window's own text.
+    EXPECT_GE(-font.lfHeight, window::kDefaultFont.pixels);
+    EXPECT_LE(-font.lfHeight, described.font.pixels);
+    RECT text{};
+    ::SendMessageW(usage, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&text));
+    HDC dc = ::GetDC(usage);
+    HGDIOBJ previous = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(usage, WM_GETFONT, 0, 0)));
+    TEXTMETRICW metrics{};
+    ::GetTextMetricsW(dc, &metrics);
+    ::SelectObject(dc, previous);
+    ::ReleaseDC(usage, dc);
+    // Every wrapped line, one font line apart, from the first one down, inside the box.
+    EXPECT_EQ(::SendMessageW(usage, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+    const auto lines = static_cast<LONG>(::SendMessageW(usage, EM_GETLINECOUNT, 0, 0));
+    EXPECT_GE(lines, 7);
+    EXPECT_LE(lines * metrics.tmHeight, text.bottom - text.top) << lines << " lines of " << metrics.tmHeight;
+    const std::wstring shown = WindowTextOf(usage);
+    const LRESULT last = ::SendMessageW(usage, EM_POSFROMCHAR, shown.size() - 1, 0);
+    EXPECT_LE(static_cast<short>(HIWORD(last)) + metrics.tmHeight, text.bottom) << "the last line is cut";
+    EXPECT_TRUE(Screenshot(window_.Window().Handle(), L"screenshot-win32-usage-text.png"));
+}
+
+// The tab control draws the page's top border along its whole width, over the status label's
+// box too, whatever the label shows.
+TEST_F(WindowLayout, PageBorderShowsAboveTheStatusLabel) {
+    HWND tabs = window_.Window().TabControl();
+    RECT page{};
+    ::GetClientRect(tabs, &page);
+    TabCtrl_AdjustRect(tabs, FALSE, &page);
+    const window::Rect status = Described(control::kStatusLabel).place;
+    ASSERT_LT(status.top, page.top) << "the label does not reach the border";
+    std::printf("page inside from row %ld; the status label from row %d\n", page.top, status.top);
+    const int clear = Described(control::kSourceCaption).place.Right() + 200;  // no control above it
+    ASSERT_LT(clear, status.left);
+    for (const wchar_t* caption : {L"", L"批量处理完成：成功 12，失败 12"}) {
+        window_.Services().SetLabelCaption(control::kStatusLabel, WideToText(caption));
+        const WindowPixels pixels(window_.Window().Handle());
+        int borderRows = 0;
+        for (int y = status.top - 2; y < page.top; ++y) {
+            borderRows += pixels.At(clear, y) != AsRgb(::GetSysColor(COLOR_BTNFACE));
+            for (int x = status.left; x < status.Right(); ++x) {
+                ASSERT_EQ(pixels.At(x, y), pixels.At(clear, y)) << x << "," << y;
+            }
+        }
+        EXPECT_GT(borderRows, 0) << "no border drawn";
+    }
+    EXPECT_TRUE(Screenshot(window_.Window().Handle(), L"screenshot-win32-status-border.png"));
+}
+
 TEST_F(WindowLayout, ColoursOfLabelsAndBoxes) {
     // 内容正在处理，请稍后！
     window_.Services().SetLabelCaption(control::kStatusLabel,
@@ -301,6 +376,25 @@ TEST_F(WindowLayout, UsagePageColoursAndPicture) {
     ::SelectObject(dc, previous);
     ::DeleteDC(dc);
     ::DeleteObject(picture);
+}
+
+// The box's bottom row runs along a line of the picture's table (the table's inside spans columns
+// 17 to 682): what shows is whole, no row of text cut through.
+TEST_F(WindowLayout, UsagePictureEndsOnALineOfItsTable) {
+    window_.ClickTab(1);
+    const WindowPixels pixels(window_.Window().Handle());
+    const window::Rect box = Described(control::kUsagePicture).place;
+    int low[3] = {255, 255, 255}, high[3] = {0, 0, 0};
+    for (int x = 17; x < 683; ++x) {
+        const std::uint32_t rgb = pixels.At(box.left + x, box.Bottom() - 1);
+        const int channels[3] = {static_cast<int>(rgb >> 16), static_cast<int>((rgb >> 8) & 0xFF),
+                                 static_cast<int>(rgb & 0xFF)};
+        for (int i = 0; i < 3; ++i) {
+            low[i] = std::min(low[i], channels[i]);
+            high[i] = std::max(high[i], channels[i]);
+        }
+    }
+    for (int i = 0; i < 3; ++i) EXPECT_LE(high[i] - low[i], 32) << "channel " << i << ": " << low[i] << ".." << high[i];
 }
 
 TEST_F(WindowLayout, LinksPaneShowsThePageOrItsAddress) {

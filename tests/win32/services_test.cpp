@@ -1,11 +1,13 @@
 // The window services on the real window: texts in and out through the code page, the dialogs
 // through their seam, the two link buttons, the pumping wait and posting to the window.
 #include <windows.h>
+#include <commdlg.h>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <string>
+#include <vector>
 
 #include "generation/control_names.h"
 #include "generation/system_texts.h"
@@ -56,6 +58,66 @@ TEST_F(WindowServicesOnWin32, SaveFolderButtonShowsItsInstruction) {
     ASSERT_EQ(window_.Dialogs().folderInstructions.size(), 1u);
     EXPECT_EQ(window_.Dialogs().folderInstructions[0], L"请选择路径");
     EXPECT_EQ(window_.State().SaveDirectory().Raw(), "D:\\\xE8\xBE\x93\xE5\x87\xBA");
+}
+
+// The dialogs open where the user chose last, and the status line says what is chosen: how many
+// files, then the folder's name with its full path in the tooltip.
+TEST_F(WindowServicesOnWin32, ChosenFilesAndFolderShowOnTheLineAndTheDialogsOpenWhereTheyWereLeft) {
+    std::vector<std::wstring> files;
+    for (int index = 1; index <= 24; ++index) files.push_back(L"C:\\文章\\第" + std::to_wstring(index) + L"篇.txt");
+    window_.Dialogs().fileAnswers.push_back(files);
+    window_.Click(control::kImportFilesButton);
+    EXPECT_EQ(window_.TextOf(control::kStatusLabel), L"已选择 24 个文件");
+    EXPECT_EQ(window_.Window().HintOf(control::kStatusLabel), L"");
+    EXPECT_TRUE(Screenshot(window_.Window().Handle(), L"screenshot-win32-status-files-chosen.png"));
+    window_.Click(control::kImportFilesButton);  // cancelled: the list is empty, and the line says so
+    EXPECT_EQ(window_.TextOf(control::kStatusLabel), L"已选择 0 个文件");
+    window_.Click(control::kImportFilesButton);
+    ASSERT_EQ(window_.Dialogs().fileDialogs.size(), 3u);
+    EXPECT_EQ(window_.Dialogs().fileDialogs[0].directory, ProgramDirectory());
+    EXPECT_EQ(window_.Dialogs().fileDialogs[1].directory, L"C:\\文章\\");
+    EXPECT_EQ(window_.Dialogs().fileDialogs[2].directory, L"C:\\文章\\");
+
+    const std::wstring folder = L"D:\\文章输出\\第二批改写结果";
+    window_.Dialogs().folderAnswers.push_back(folder);
+    window_.Click(control::kChooseSaveDirButton);
+    EXPECT_EQ(window_.TextOf(control::kStatusLabel), L"保存到：第二批改写结果");
+    EXPECT_EQ(window_.Window().HintOf(control::kStatusLabel), folder);
+    EXPECT_TRUE(Screenshot(window_.Window().Handle(), L"screenshot-win32-status-folder-chosen.png"));
+    window_.Click(control::kChooseSaveDirButton);  // cancelled: no folder any more
+    EXPECT_EQ(window_.TextOf(control::kStatusLabel), L"未选择保存目录");
+    EXPECT_EQ(window_.Window().HintOf(control::kStatusLabel), L"");
+    window_.Dialogs().folderAnswers.push_back(folder);
+    window_.Click(control::kChooseSaveDirButton);
+    EXPECT_EQ(window_.Window().HintOf(control::kStatusLabel), folder);
+    EXPECT_EQ(window_.Dialogs().folderStarts, (std::vector<std::wstring>{L"", folder, folder}));
+    // The next caption takes the tooltip away.
+    window_.Services().SetLabelCaption(control::kStatusLabel, WideToText(L"批量处理中：0/24"));
+    EXPECT_EQ(window_.Window().HintOf(control::kStatusLabel), L"");
+}
+
+// The system's open dialog offers the text files first, then all files, and opens in the folder
+// it is given.
+TEST_F(WindowServicesOnWin32, OpenDialogOffersTextFilesFirst) {
+    std::vector<std::wstring> filters;
+    wchar_t folder[MAX_PATH] = {};
+    window_.Dialogs().fileAnswers.clear();
+    WhenModalOpens(window_, [&](HWND dialog) {
+        HWND types = ::GetDlgItem(dialog, 0x470);  // the file-type box of the system's dialog
+        const auto count = static_cast<int>(::SendMessageW(types, CB_GETCOUNT, 0, 0));
+        for (int index = 0; index < count; ++index) {
+            std::wstring item(static_cast<std::size_t>(::SendMessageW(types, CB_GETLBTEXTLEN, index, 0)) + 1, L'\0');
+            item.resize(static_cast<std::size_t>(::SendMessageW(types, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(item.data()))));
+            filters.push_back(item);
+        }
+        ::SendMessageW(dialog, CDM_GETFOLDERPATH, MAX_PATH, reinterpret_cast<LPARAM>(folder));
+        ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    const std::vector<std::wstring> chosen =
+        SystemDialogs().ChooseFiles(window_.Window().Handle(), L"请输入欲打开的文件：", ProgramDirectory());
+    EXPECT_TRUE(chosen.empty());
+    EXPECT_EQ(filters, (std::vector<std::wstring>{L"文本文件 (*.txt)", L"所有文件 (*.*)"}));
+    EXPECT_EQ(std::wstring(folder), ProgramDirectory());
 }
 
 TEST_F(WindowServicesOnWin32, BatchWithoutFolderSaysSoInAMessageBox) {

@@ -39,8 +39,9 @@ public:
         fileAnswers.pop_front();
         return answer;
     }
-    std::wstring ChooseFolder(HWND, const std::wstring& instruction) override {
+    std::wstring ChooseFolder(HWND, const std::wstring& instruction, const std::wstring& start) override {
         folderInstructions.push_back(instruction);
+        folderStarts.push_back(start);
         if (folderAnswers.empty()) return {};
         auto answer = folderAnswers.front();
         folderAnswers.pop_front();
@@ -59,6 +60,7 @@ public:
     std::vector<Message> messages;
     std::vector<FileDialog> fileDialogs;
     std::vector<std::wstring> folderInstructions;
+    std::vector<std::wstring> folderStarts;
     std::vector<std::wstring> openedAddresses;
     std::deque<std::vector<std::wstring>> fileAnswers;
     std::deque<std::wstring> folderAnswers;
