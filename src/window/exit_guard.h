@@ -25,11 +25,10 @@ bool SomethingToLose(const WorkAtStake& work);
 // Window thread: what the window and the state hold now.
 WorkAtStake CurrentWork(WindowServices& window, ProcessState& state);
 
-// The question and its two answers (UTF-8); the box's title is the program's message title.
+// The question and its two answers (UTF-8), in a box titled as the program's messages are.
 inline constexpr std::string_view kExitQuestion = "确定要退出吗？";
 inline constexpr std::string_view kExitAnswer = "退出";
 inline constexpr std::string_view kStayAnswer = "取消";
-inline constexpr std::string_view kQuestionTitle = "信息：";
 
 // Decides, for each request to close the window, whether it may close. `askToExit` shows the
 // question modally and answers true for "退出"; it runs the window's messages meanwhile, so a
