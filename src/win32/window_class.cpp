@@ -1,6 +1,7 @@
 #include "win32/window_class.h"
 
 #include "window/window_description.h"
+#include "window/window_placement.h"
 
 namespace seo::win32 {
 
@@ -19,16 +20,26 @@ void RegisterMainWindowClass(WNDPROC procedure) {
     (void)registered;
 }
 
+RECT PrimaryWorkArea() {
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (::GetMonitorInfoW(::MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &monitor)) return monitor.rcWork;
+    RECT area{};
+    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+    return area;
+}
+
 RECT CentredMainWindowRect() {
     RECT outer{0, 0, window::kClientSize.width, window::kClientSize.height};
     ::AdjustWindowRectEx(&outer, kMainWindowStyle, FALSE, 0);
     const int width = outer.right - outer.left;
     const int height = outer.bottom - outer.top;
-    RECT area{};
-    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
-    const int left = area.left + (area.right - area.left - width) / 2;
-    const int top = area.top + (area.bottom - area.top - height) / 2;
-    return RECT{left, top, left + width, top + height};
+    const window::FrameMargins frame{-outer.left, -outer.top, outer.right - window::kClientSize.width,
+                                     outer.bottom - window::kClientSize.height};
+    const RECT area = PrimaryWorkArea();
+    const window::Point corner = window::PlaceWindow(
+        window::kClientSize, frame, window::Rect{area.left, area.top, area.right - area.left, area.bottom - area.top});
+    return RECT{corner.x, corner.y, corner.x + width, corner.y + height};
 }
 
 }  // namespace seo::win32

@@ -11,7 +11,11 @@ inline constexpr DWORD kMainWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMEN
 // Registers the class once per process: the program's icon, the button face as background.
 void RegisterMainWindowClass(WNDPROC procedure);
 
-// Where a window of the described client size sits, its frame included, centred on the work area.
+// The primary monitor's work area: the screen without its task bars.
+RECT PrimaryWorkArea();
+
+// Where a window of the described client size sits, its frame included: centred on the work
+// area, its title bar never above the work area's top (window/window_placement.h).
 RECT CentredMainWindowRect();
 
 }  // namespace seo::win32
