@@ -54,7 +54,8 @@ seo_wait_for_service() {  # seo_wait_for_service LOG PID [SECONDS]
 
 # Gives this shell an X server of its own (Xvfb), so that windows of runs side by side never take
 # each other's focus and a machine without a display runs them too; exports DISPLAY. With
-# SEO_TEST_DISPLAY=current it keeps the display that is set, to watch. Call seo_stop_display
+# SEO_TEST_DISPLAY=current it keeps the display that is set, to watch. SEO_DISPLAY_SCREEN sets the
+# screen (WIDTHxHEIGHTxDEPTH, 1280x1024x24 unless set). Call seo_stop_display
 # before the shell ends.
 seo_display_server=
 seo_own_display() {
@@ -68,7 +69,7 @@ seo_own_display() {
   mkfifo "$pipe"
   exec {fd}<>"$pipe"
   rm -f "$pipe"
-  Xvfb -displayfd "$fd" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+  Xvfb -displayfd "$fd" -screen 0 "${SEO_DISPLAY_SCREEN:-1280x1024x24}" -nolisten tcp -noreset >/dev/null 2>&1 &
   seo_display_server=$!
   if ! read -r -t 60 number <&"$fd"; then
     exec {fd}<&-

@@ -7,10 +7,13 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include "app/batch_report_dialog.h"
 #include "app/qt_text.h"
 #include "window/dialog_folders.h"
+#include "window/exit_guard.h"
+#include "window/window_description.h"
 
 namespace seo {
 namespace {
@@ -85,6 +88,22 @@ void QtDialogs::OpenAddress(const QUrl& address) { QDesktopServices::openUrl(add
 bool QtDialogs::ShowBatchReport(QWidget* parent, const BatchReport& report) {
     BatchReportDialog dialog(report, parent);
     return dialog.exec() == QDialog::Accepted;
+}
+
+bool QtDialogs::AskToExit(QWidget* parent) {
+    QMessageBox box(QMessageBox::Question, Utf8ToQString(window::kMessageTitle),
+                    Utf8ToQString(window::kExitQuestion), QMessageBox::NoButton, parent);
+    box.setObjectName(QStringLiteral("exitQuestion"));
+    box.setTextFormat(Qt::PlainText);
+    QPushButton* exit = box.addButton(Utf8ToQString(window::kExitAnswer), QMessageBox::AcceptRole);
+    exit->setObjectName(QStringLiteral("exitButton"));
+    QPushButton* stay = box.addButton(Utf8ToQString(window::kStayAnswer), QMessageBox::RejectRole);
+    stay->setObjectName(QStringLiteral("stayButton"));
+    // A second stray key must not end it either.
+    box.setDefaultButton(stay);
+    box.setEscapeButton(stay);
+    box.exec();
+    return box.clickedButton() == exit;
 }
 
 }  // namespace seo

@@ -26,6 +26,9 @@ public:
     virtual void OpenAddress(const QUrl& address) = 0;
     // Modal: a batch's details. True when the user asks to upload the failed files again.
     virtual bool ShowBatchReport(QWidget* parent, const BatchReport& report) = 0;
+    // Modal: whether to end the program though work would be lost. True for "退出"; Esc and
+    // Enter (its default) answer "取消".
+    virtual bool AskToExit(QWidget* parent) = 0;
 };
 
 // The real thing: Qt's message box and file dialogs, the batch details window, and the
@@ -37,6 +40,7 @@ public:
     QString ChooseFolder(QWidget* parent, const QString& instruction, const QString& start) override;
     void OpenAddress(const QUrl& address) override;
     bool ShowBatchReport(QWidget* parent, const BatchReport& report) override;
+    bool AskToExit(QWidget* parent) override;
 };
 
 }  // namespace seo

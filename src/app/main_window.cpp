@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QKeyEvent>
@@ -29,6 +30,7 @@
 #include "app/status_label.h"
 #include "app/usage_picture.h"
 #include "app/window_icon.h"
+#include "window/window_placement.h"
 
 namespace seo {
 namespace {
@@ -72,6 +74,24 @@ protected:
             }
         }
         return false;
+    }
+};
+
+// Enter on a focused button presses it, as Space does; a held key presses it once.
+class PressOnEnter final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
+        if (key->modifiers() & ~Qt::KeypadModifier) return false;
+        auto* button = qobject_cast<QPushButton*>(watched);
+        if (!button) return false;
+        if (!key->isAutoRepeat() && button->isEnabled()) button->click();
+        return true;
     }
 };
 
@@ -160,16 +180,57 @@ MainWindow::MainWindow(const WindowSettings& settings, QWidget* parent)
     PageAt(static_cast<int>(std::size(window::kPageTitles)) - 1);
     tabs_->setCurrentIndex(0);
 
-    // Esc closes the window from anywhere in it, edit boxes included (they leave Esc alone).
+    // Esc closes the window from anywhere in it, edit boxes included (they leave Esc alone),
+    // asking first when work would be lost (GuardClose).
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WindowShortcut);
+    // A held Esc asks once; its repeats fall to the question, where Esc answers "取消".
+    escape->setAutoRepeat(false);
     connect(escape, &QShortcut::activated, this, &QWidget::close);
+    AddPageKeys();
+    // The tab strip is a stop of Tab's round, where the arrow keys switch pages.
+    tabs_->tabBar()->setFocusPolicy(Qt::TabFocus);
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
-        move(area.x() + (area.width() - window::kOuterSize.width) / 2,
-             area.y() + (area.height() - window::kOuterSize.height) / 2);
+        // The frame is not known before the window is shown: the described one stands in.
+        const window::Point corner = window::PlaceWindow(
+            window::kClientSize, window::AssumedFrame(), window::Rect{area.x(), area.y(), area.width(), area.height()});
+        move(corner.x, corner.y);
     }
+}
+
+void MainWindow::AddPageKeys() {
+    const struct {
+        QKeySequence keys;
+        int step;
+    } pageKeys[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_Tab), 1},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), -1},
+        {QKeySequence(Qt::CTRL | Qt::Key_PageDown), 1},
+        {QKeySequence(Qt::CTRL | Qt::Key_PageUp), -1},
+    };
+    for (const auto& pageKey : pageKeys) {
+        auto* shortcut = new QShortcut(pageKey.keys, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, step = pageKey.step] { StepPage(step); });
+    }
+}
+
+void MainWindow::StepPage(int step) {
+    const int count = tabs_->count();
+    if (count == 0) return;
+    tabs_->setCurrentIndex((tabs_->currentIndex() + step + count) % count);
+    tabs_->tabBar()->setFocus(Qt::TabFocusReason);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (mayClose_ && !mayClose_()) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 QPushButton* MainWindow::Button(std::string_view name) const { return findChild<QPushButton*>(ControlName(name)); }
@@ -312,6 +373,7 @@ void MainWindow::CreateControl(const ControlDescription& description) {
             auto* button = Place<QPushButton>(description);
             button->setText(text);
             button->setAutoDefault(false);
+            button->installEventFilter(new PressOnEnter(button));
             break;
         }
         case ControlKind::Picture: {

@@ -6,6 +6,7 @@
 #include <QRect>
 #include <QWidget>
 
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -35,8 +36,13 @@ public:
     void OnClick(std::string_view control, std::function<void()> handler) override;
     void ShowClickableWhile(std::string_view control, std::function<bool()> condition) override;
 
+    // Asked before every close (the close button, Esc, the system's close); the window stays
+    // open when it answers false.
+    void GuardClose(std::function<bool()> mayClose) { mayClose_ = std::move(mayClose); }
+
 protected:
     bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -52,6 +58,9 @@ private:
     void PlaceControls();
     void CreateControl(const window::ControlDescription& description);
     void CreateLinksView();
+    void AddPageKeys();
+    // The next page (or the one before), round the ends; the tab strip takes the focus.
+    void StepPage(int step);
 
     WindowSettings settings_;
     QTabWidget* tabs_ = nullptr;
@@ -60,6 +69,7 @@ private:
     const window::ControlDescription* linksView_ = nullptr;
     QPointer<QWidget> textureStandIn_;  // until the web view is made
     bool linksViewRequested_ = false;
+    std::function<bool()> mayClose_;
 };
 
 }  // namespace seo

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/dialogs.h"
+#include "app/exit_question.h"
 #include "app/fatal_error_box.h"
 #include "app/main_window.h"
 #include "app/qt_window_services.h"
@@ -33,6 +34,7 @@ int RunProgramWindow(const WindowSettings& settings, std::unique_ptr<Dialogs> di
     // until the process ends.
     auto* services = new QtWindowServices(window, std::move(dialogs));
     BindWindow(window, *services, TheProcessState());
+    AskBeforeExit(window, *services, TheProcessState());
     window.show();
     QApplication::exec();
 

@@ -87,6 +87,8 @@ void QtWindowServices::SetButtonEnabled(std::string_view control, bool enabled) 
 
 bool QtWindowServices::ShowBatchReport(const BatchReport& report) { return dialogs_->ShowBatchReport(&window_, report); }
 
+bool QtWindowServices::AskToExit() { return dialogs_->AskToExit(&window_); }
+
 void QtWindowServices::ShowMessage(const Text& text) {
     dialogs_->ShowMessage(&window_, Utf8ToQString(window::kMessageTitle), TextToMultiLine(text));
 }

@@ -30,6 +30,9 @@ public:
 
     void PostToWindow(int delayMilliseconds, std::function<void()> routine) override;
 
+    // Modal: whether to end the program though work would be lost (window/exit_guard.h).
+    bool AskToExit();
+
 private:
     // Workers may post after the window is gone (the services outlive it): the pointer is
     // cleared, under the lock, while the window is destroyed.

@@ -42,6 +42,8 @@ public:
 
     // Window thread, any time: what the batch's details show so far.
     BatchReport Report() const;
+    // Any thread: every file has been saved or has failed.
+    bool Finished() const { return saved_.load() + failed_.load() >= total_; }
     // Whether it has failed files or files saved with replaced characters so far.
     bool HasProblems() const;
     std::vector<NativePath> FailedFiles() const;

@@ -3,6 +3,7 @@
 // label: whichever started or ended last holds it, and a click on it opens that one's details.
 // Window thread only.
 #include <memory>
+#include <vector>
 
 #include "text/types.h"
 
@@ -31,12 +32,15 @@ public:
     // The newest batch takes the label back (at its end).
     void BatchTookLabel() { holder_ = Holder::kBatch; }
     std::shared_ptr<BatchProgress> NewestBatch() const { return newestBatch_; }
+    // Whether any batch, the newest or an older one, still has files under way.
+    bool BatchGoing();
 
 private:
     Holder holder_ = Holder::kNone;
     bool runGoing_ = false;
     Text runDetails_;
     std::shared_ptr<BatchProgress> newestBatch_;
+    std::vector<std::weak_ptr<BatchProgress>> startedBatches_;  // finished ones are dropped as found
 };
 
 }  // namespace seo

@@ -18,7 +18,17 @@ LRESULT CALLBACK EditProcedure(HWND box, UINT message, WPARAM wParam, LPARAM lPa
             }
             return code & ~DLGC_WANTTAB;
         }
+        case WM_KEYDOWN:
+            // Ctrl+A selects all, which multi-line boxes do not do by themselves.
+            if (wParam == 'A' && ::GetKeyState(VK_CONTROL) < 0 && ::GetKeyState(VK_MENU) >= 0) {
+                ::SendMessageW(box, EM_SETSEL, 0, -1);
+                return 0;
+            }
+            break;
         case WM_CHAR:
+            // The character Ctrl+A makes: already handled as a key.
+            if (wParam == 0x01) return 0;
+            [[fallthrough]];
         case WM_IME_CHAR:
             if (kind == ControlKind::SingleLineEdit && !PassCountAccepts(static_cast<wchar_t>(wParam))) return 0;
             // A tab typed into a box would be a character; Tab moves the focus instead.

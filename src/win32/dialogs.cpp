@@ -6,8 +6,30 @@
 
 #include "win32/wide_text.h"
 #include "window/dialog_folders.h"
+#include "window/exit_guard.h"
+#include "window/window_description.h"
 
 namespace seo::win32 {
+namespace {
+
+// The system's box has OK and Cancel; the hook names them as the question answers, once the
+// box exists and before it is shown.
+thread_local HHOOK answerNamingHook = nullptr;
+
+LRESULT CALLBACK NameTheAnswers(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_ACTIVATE) {
+        HWND box = reinterpret_cast<HWND>(wParam);
+        ::SetDlgItemTextW(box, IDOK, Utf8ToWide(window::kExitAnswer).c_str());
+        ::SetDlgItemTextW(box, IDCANCEL, Utf8ToWide(window::kStayAnswer).c_str());
+        HHOOK hook = answerNamingHook;
+        answerNamingHook = nullptr;
+        ::UnhookWindowsHookEx(hook);
+        return 0;
+    }
+    return ::CallNextHookEx(answerNamingHook, code, wParam, lParam);
+}
+
+}  // namespace
 
 void SystemDialogs::ShowMessage(HWND owner, const std::wstring& title, const std::wstring& text) {
     ::MessageBoxW(owner, text.c_str(), title.c_str(), MB_OK);
@@ -89,6 +111,19 @@ void SystemDialogs::OpenAddress(const std::wstring& address) {
 
 bool SystemDialogs::ShowBatchReport(HWND owner, const BatchReportView& report) {
     return ShowBatchReportWindow(owner, report);
+}
+
+bool SystemDialogs::AskToExit(HWND owner) {
+    answerNamingHook = ::SetWindowsHookExW(WH_CBT, &NameTheAnswers, nullptr, ::GetCurrentThreadId());
+    // A second stray key must not end it either: Enter answers "取消" too.
+    const int answer = ::MessageBoxW(owner, Utf8ToWide(window::kExitQuestion).c_str(),
+                                     Utf8ToWide(window::kMessageTitle).c_str(),
+                                     MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2);
+    if (answerNamingHook) {
+        ::UnhookWindowsHookEx(answerNamingHook);
+        answerNamingHook = nullptr;
+    }
+    return answer == IDOK;
 }
 
 }  // namespace seo::win32

@@ -27,6 +27,9 @@ public:
     // Modal: a batch's details (batch_report_window.h). True when the user asks for the failed
     // files to be uploaded again.
     virtual bool ShowBatchReport(HWND owner, const BatchReportView& report) = 0;
+    // Modal: whether to end the program though work would be lost. True for "退出"; Esc and
+    // Enter (its default) answer "取消".
+    virtual bool AskToExit(HWND owner) = 0;
 };
 
 // The real thing: the system's message box, file dialog, folder browser and shell, and the
@@ -39,6 +42,7 @@ public:
     std::wstring ChooseFolder(HWND owner, const std::wstring& instruction, const std::wstring& start) override;
     void OpenAddress(const std::wstring& address) override;
     bool ShowBatchReport(HWND owner, const BatchReportView& report) override;
+    bool AskToExit(HWND owner) override;
 };
 
 // The full paths of an open dialog's multiple selection: the folder followed by the names, or

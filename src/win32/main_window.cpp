@@ -90,6 +90,34 @@ LRESULT CALLBACK ForwardToWindow(HWND tabs, UINT message, WPARAM wParam, LPARAM 
     }
 }
 
+bool KeyIsDown(int key) { return ::GetKeyState(key) < 0; }
+
+bool IsPushButton(HWND control) {
+    wchar_t className[32] = {};
+    ::GetClassNameW(control, className, 32);
+    const LONG_PTR type = ::GetWindowLongPtrW(control, GWL_STYLE) & BS_TYPEMASK;
+    return ::lstrcmpiW(className, WC_BUTTONW) == 0 && (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON);
+}
+
+bool IsSingleLineEdit(HWND control) {
+    wchar_t className[32] = {};
+    ::GetClassNameW(control, className, 32);
+    return ::lstrcmpiW(className, WC_EDITW) == 0 && (::GetWindowLongPtrW(control, GWL_STYLE) & ES_MULTILINE) == 0;
+}
+
+// The shown, enabled controls under `parent` that take the focus, in creation order, those of
+// containers (the links pane) included.
+void AddTabStops(HWND parent, std::vector<HWND>& stops) {
+    for (HWND child = ::GetWindow(parent, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        if (!::IsWindowVisible(child) || !::IsWindowEnabled(child)) continue;
+        if (::GetWindowLongPtrW(child, GWL_STYLE) & WS_TABSTOP) {
+            stops.push_back(child);
+        } else if (::GetWindowLongPtrW(child, GWL_EXSTYLE) & WS_EX_CONTROLPARENT) {
+            AddTabStops(child, stops);
+        }
+    }
+}
+
 HBRUSH SolidBrush(std::map<COLORREF, HBRUSH>& brushes, COLORREF colour) {
     HBRUSH& brush = brushes[colour];
     if (!brush) brush = ::CreateSolidBrush(colour);
@@ -441,20 +469,71 @@ void MainWindow::DrawWrappedLabel(const DRAWITEMSTRUCT& item, const ControlDescr
 
 bool MainWindow::HandleKeys(MSG& message) {
     if (!window_ || (message.hwnd != window_ && !::IsChild(window_, message.hwnd))) return false;
-    if (message.message == WM_KEYDOWN && message.wParam == VK_ESCAPE) {
-        // Esc closes the window from anywhere in it, edit boxes included.
-        ::PostMessageW(window_, WM_CLOSE, 0, 0);
-        return true;
-    }
-    if (message.message == WM_KEYDOWN && message.wParam == VK_RETURN) {
-        // Only a multi-line box claims Enter; elsewhere it does nothing, a button is not pressed.
-        wchar_t className[32] = {};
-        ::GetClassNameW(message.hwnd, className, 32);
-        const bool multiLineEdit = ::lstrcmpiW(className, WC_EDITW) == 0 &&
-                                   (::GetWindowLongPtrW(message.hwnd, GWL_STYLE) & ES_MULTILINE) != 0;
-        if (!multiLineEdit) return true;
+    if (message.message == WM_KEYDOWN) {
+        const bool control = KeyIsDown(VK_CONTROL);
+        const bool shift = KeyIsDown(VK_SHIFT);
+        const bool repeated = (message.lParam & (1 << 30)) != 0;
+        switch (message.wParam) {
+            case VK_ESCAPE:
+                // Esc closes the window from anywhere in it, edit boxes included (asking first
+                // when work would be lost).
+                if (!repeated) ::PostMessageW(window_, WM_CLOSE, 0, 0);
+                return true;
+            case VK_TAB:
+                if (control) {
+                    StepPage(shift ? -1 : 1);
+                } else {
+                    MoveFocus(shift);
+                }
+                return true;
+            case VK_NEXT:
+            case VK_PRIOR:
+                if (!control) break;
+                StepPage(message.wParam == VK_NEXT ? 1 : -1);
+                return true;
+            case VK_RETURN: {
+                // Enter presses a focused button, once however long it is held; a multi-line box
+                // makes a new line; elsewhere it does nothing.
+                if (IsPushButton(message.hwnd)) {
+                    if (!repeated && ::IsWindowEnabled(message.hwnd)) ::SendMessageW(message.hwnd, BM_CLICK, 0, 0);
+                    return true;
+                }
+                wchar_t className[32] = {};
+                ::GetClassNameW(message.hwnd, className, 32);
+                const bool multiLineEdit = ::lstrcmpiW(className, WC_EDITW) == 0 &&
+                                           (::GetWindowLongPtrW(message.hwnd, GWL_STYLE) & ES_MULTILINE) != 0;
+                if (!multiLineEdit) return true;
+                break;
+            }
+            default:
+                break;
+        }
     }
     return ::IsDialogMessageW(window_, &message) != FALSE;
+}
+
+void MainWindow::StepPage(int step) {
+    const int count = TabCtrl_GetItemCount(tabs_);
+    if (count <= 0) return;
+    ::SetFocus(tabs_);
+    ShowPage((TabCtrl_GetCurSel(tabs_) + step + count) % count);
+}
+
+void MainWindow::MoveFocus(bool backwards) {
+    std::vector<HWND> stops{tabs_};
+    AddTabStops(tabs_, stops);
+    const HWND focus = ::GetFocus();
+    const auto count = static_cast<std::ptrdiff_t>(stops.size());
+    std::ptrdiff_t at = -1;
+    for (std::ptrdiff_t i = 0; i < count; ++i) {
+        if (stops[i] == focus || ::IsChild(stops[i], focus)) at = i;
+    }
+    const std::ptrdiff_t next = at < 0 ? (backwards ? count - 1 : 0) : (at + (backwards ? count - 1 : 1)) % count;
+    HWND target = stops[static_cast<std::size_t>(next)];
+    ::SetFocus(target);
+    // As the dialog manager does, a one-line box is selected whole; an article box keeps its
+    // caret, so that the next key does not replace the article.
+    if (IsSingleLineEdit(target)) ::SendMessageW(target, EM_SETSEL, 0, -1);
 }
 
 LRESULT CALLBACK MainWindow::WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -536,7 +615,8 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             posted_.RunTimer(wParam);
             return 0;
         case WM_CLOSE:
-            ::DestroyWindow(window_);
+            if (mayClose_ && !mayClose_()) return 0;
+            if (window_) ::DestroyWindow(window_);
             return 0;
         case WM_DESTROY:
         case WM_NCDESTROY:

@@ -50,12 +50,15 @@ public:
     // The scale the window is drawn at (1 at 96 dots per inch) and the DPI it was chosen for.
     double Scale() const { return scale_; }
     int Dpi() const { return dpi_; }
+    // Asked before every close (the close button, Esc, the system's close); the window stays
+    // open when it answers false.
+    void GuardClose(std::function<bool()> mayClose) { mayClose_ = std::move(mayClose); }
 
     using PostQueue = PostedRoutines::Queue;
     std::shared_ptr<PostQueue> PostTarget() const { return posted_.Target(); }
 
-    // Window thread: whether the message was a key of the window's own (Esc, Tab, Enter) and
-    // has been handled.
+    // Window thread: whether the message was a key of the window's own (Esc, Tab, Enter, the
+    // page keys) and has been handled.
     bool HandleKeys(MSG& message);
 
 private:
@@ -64,6 +67,10 @@ private:
     void OnCommand(WPARAM wParam, LPARAM lParam);
     bool DrawItem(const DRAWITEMSTRUCT& item);
     LRESULT Destroyed(UINT message, WPARAM wParam, LPARAM lParam);
+    // The next page (or the one before), round the ends; the tab strip takes the focus.
+    void StepPage(int step);
+    // Tab's round: the tab strip, then the shown page's controls that take the focus.
+    void MoveFocus(bool backwards);
 
     void CreateTabs();
     void CreateControls();
@@ -104,6 +111,7 @@ private:
     HBITMAP picture_ = nullptr;
     std::unique_ptr<LinksPane> linksPane_;
     PostedRoutines posted_;
+    std::function<bool()> mayClose_;
 };
 
 }  // namespace seo::win32

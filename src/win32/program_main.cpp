@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "win32/dialogs.h"
+#include "win32/exit_question.h"
 #include "win32/fatal_error_box.h"
 #include "win32/main_window.h"
 #include "win32/message_loop.h"
@@ -25,6 +26,7 @@ int ProgramMain(const WindowSettings& settings) {
         // live until the process ends.
         auto* services = new Win32WindowServices(window, std::make_unique<SystemDialogs>());
         BindWindow(window, *services, TheProcessState());
+        AskBeforeExit(window, *services, TheProcessState());
         SetKeyWindow(&window);
         window.Show();
         RunMessageLoop();

@@ -81,6 +81,8 @@ bool Win32WindowServices::ShowBatchReport(const BatchReport& report) {
     return dialogs_->ShowBatchReport(window_.Handle(), BatchReportRows(report));
 }
 
+bool Win32WindowServices::AskToExit() { return dialogs_->AskToExit(window_.Handle()); }
+
 void Win32WindowServices::ShowMessage(const Text& text) {
     dialogs_->ShowMessage(window_.Handle(), Utf8ToWide(window::kMessageTitle), TextToMultiLine(text));
 }

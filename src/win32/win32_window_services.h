@@ -28,6 +28,9 @@ public:
 
     void PostToWindow(int delayMilliseconds, std::function<void()> routine) override;
 
+    // Modal: whether to end the program though work would be lost (window/exit_guard.h).
+    bool AskToExit();
+
 private:
     MainWindow& window_;
     std::unique_ptr<Dialogs> dialogs_;

@@ -3,6 +3,7 @@
 #include "win32/monitor_dpi.h"
 #include "window/window_description.h"
 #include "window/window_scale.h"
+#include "window/window_placement.h"
 
 namespace seo::win32 {
 
@@ -35,10 +36,14 @@ double MainWindowScale(HMONITOR monitor, int dpi) {
 
 RECT CentredMainWindowRect(HMONITOR monitor, int dpi, double scale) {
     const SIZE size = MainWindowSize(scale, dpi);
+    const window::Size frame = FrameSize(kMainWindowStyle, 0, dpi);
     const RECT area = WorkAreaOf(monitor);
-    const int left = area.left + (area.right - area.left - size.cx) / 2;
-    const int top = area.top + (area.bottom - area.top - size.cy) / 2;
-    return RECT{left, top, left + size.cx, top + size.cy};
+    // The placement needs only the frame's totals; the title bar is all of it above the client.
+    const window::Point corner =
+        window::PlaceWindow(window::Scaled(window::kClientSize, scale),
+                            window::FrameMargins{frame.width / 2, frame.height, frame.width - frame.width / 2, 0},
+                            window::Rect{area.left, area.top, area.right - area.left, area.bottom - area.top});
+    return RECT{corner.x, corner.y, corner.x + size.cx, corner.y + size.cy};
 }
 
 }  // namespace seo::win32

@@ -18,7 +18,8 @@ SIZE MainWindowSize(double scale, int dpi);
 // The scale the window takes on the monitor: its DPI's, or less where that would not fit.
 double MainWindowScale(HMONITOR monitor, int dpi);
 
-// Where the window sits at the scale, its frame included, centred on the monitor's work area.
+// Where the window sits at the scale, its frame included, centred on the monitor's work area,
+// its title bar never above the work area's top (window/window_placement.h).
 RECT CentredMainWindowRect(HMONITOR monitor, int dpi, double scale);
 
 }  // namespace seo::win32

@@ -31,6 +31,7 @@
 #include "generation/service_exchange.h"
 #include "generation/service_protocol.h"
 #include "json/json_document.h"
+#include "modal_answer.h"
 #include "recording_dialogs.h"
 #include "support/service_process.h"
 #include "text/text_ops.h"
@@ -83,12 +84,14 @@ int RequestsLogged(const QString& log, const char* method) {
 
 // A child: the program's own start-up and end against the service at SEO_TEST_SERVICE_PORT,
 // which never answers. A run of three passes is started; once the service has logged its
-// request, the window is closed by Esc or as its close button closes it. Prints when it did
-// that, on the steady clock, so the parent can tell how long the end took.
+// request, the window is closed by Esc or as its close button closes it, and the question that
+// asks first is answered "退出". Prints when it did that, on the steady clock, so the parent can
+// tell how long the end took, and how often it was asked.
 int EndDuringRun(bool escape) {
     const int port = std::atoi(std::getenv("SEO_TEST_SERVICE_PORT"));
     const QString log = QString::fromLocal8Bit(std::getenv("SEO_TEST_REQUEST_LOG"));
     RecordingDialogs::Record record;
+    record.realExitQuestion = true;
     QTimer poll;
     QTimer::singleShot(0, [&] {
         seo::MainWindow* window = nullptr;
@@ -112,6 +115,9 @@ int EndDuringRun(bool escape) {
             std::fflush(stdout);
             auto* source = FindControl<QPlainTextEdit>(*window, control::kSourceBox);
             source->setFocus();
+            AnswerNextModal([](QWidget* question) {
+                if (auto* exit = question->findChild<QPushButton*>(QStringLiteral("exitButton"))) exit->click();
+            });
             if (escape) {
                 QTest::keyClick(source, Qt::Key_Escape);
             } else {
@@ -121,7 +127,7 @@ int EndDuringRun(bool escape) {
         poll.start(20);
     });
     const int code = seo::RunProgramWindow(SettingsFor(port), std::make_unique<RecordingDialogs>(record));
-    std::printf("window closed\n");
+    std::printf("asked %d\nwindow closed\n", record.exitQuestions);
     std::fflush(stdout);
     seo::EndProgram(code);
 }
@@ -288,8 +294,8 @@ private slots:
         QCOMPARE(source->toPlainText(), QStringLiteral("我们的文章很重要 typed"));
     }
 
-    // Esc, or closing the window, while a pass waits for a service that never answers: the
-    // program ends at once, with exit status 0.
+    // Esc, or closing the window, while a pass waits for a service that never answers: asked
+    // first, "退出" ends the program at once, with exit status 0.
     void escapeOrCloseDuringARunEndsTheProgram() {
         for (const char* mode : {"end-during-run-escape", "end-during-run-close"}) {
             const QByteArray where(mode);
@@ -306,7 +312,8 @@ private slots:
             QVERIFY2(child.finished, where.constData());
             QVERIFY2(child.exitCode == 0, qPrintable(where + " exit " + QByteArray::number(child.exitCode)));
             const QList<QByteArray> lines = child.output.split('\n');
-            QVERIFY2(lines.size() == 4 && lines[0] == "request sent" && lines[2] == "window closed",
+            QVERIFY2(lines.size() == 5 && lines[0] == "request sent" && lines[2] == "asked 1" &&
+                         lines[3] == "window closed",
                      qPrintable(where + ": " + child.output));
             // For the record only: the end is checked by its order, not by the clock.
             qInfo("%s: the process was gone %lld ms after the window was told to close", mode,

@@ -20,8 +20,11 @@ public:
         QStringList filesToAnswer;
         QString folderToAnswer;
         QList<bool> retryAnswers;  // what the batch details answer, in turn; false when none is left
+        int exitQuestions = 0;     // how often ending the program was asked about
+        QList<bool> exitAnswers;   // "退出" (true) or "取消", in turn; "取消" when none is left
         bool realMessages = false;
         bool realBatchReports = false;
+        bool realExitQuestion = false;
     };
 
     explicit RecordingDialogs(Record& record) : record_(record) {}
@@ -45,6 +48,11 @@ public:
         record_.batchReports.append(report);
         if (record_.realBatchReports) return real_.ShowBatchReport(parent, report);
         return !record_.retryAnswers.isEmpty() && record_.retryAnswers.takeFirst();
+    }
+    bool AskToExit(QWidget* parent) override {
+        ++record_.exitQuestions;
+        if (record_.realExitQuestion) return real_.AskToExit(parent);
+        return !record_.exitAnswers.isEmpty() && record_.exitAnswers.takeFirst();
     }
 
 private:

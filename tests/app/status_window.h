@@ -1,5 +1,5 @@
 #pragma once
-// The main window bound to its work as the program binds it, against a service of the test's
+// The main window bound to its work as the program binds it (its end asks first too), against a service of the test's
 // choosing, with dialogs that record what they are asked and may show the real thing.
 #include <QLabel>
 #include <QPushButton>
@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "app/exit_question.h"
 #include "app/main_window.h"
 #include "generation/batch_progress.h"
 #include "app/qt_window_services.h"
@@ -35,6 +36,7 @@ struct BoundWindow {
         window = std::make_unique<seo::MainWindow>(seo::WindowSettings{serviceHost, "forum.test", "1", "2"});
         services = std::make_unique<seo::QtWindowServices>(*window, std::make_unique<RecordingDialogs>(record));
         seo::BindWindow(*window, *services, state);
+        seo::AskBeforeExit(*window, *services, state);
         window->show();
     }
     // A run still going when a test gives up is stopped and seen to its end first: its worker

@@ -1,6 +1,7 @@
 // The program ends at once while a run waits on a service that never answers: Esc, or the
-// frame's close button. The program runs as it does for a user, in a child process of this
-// one, and this process drives its window from outside.
+// frame's close button, asks first; "取消" (Esc in the question) keeps it running, "退出" ends it.
+// The program runs as it does for a user, in a child process of this one, and this process
+// drives its window and its question from outside.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -40,6 +41,48 @@ BOOL CALLBACK FindProgramWindow(HWND window, LPARAM context) {
     return FALSE;
 }
 
+struct QuestionSearch {
+    HWND owner;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK FindQuestion(HWND window, LPARAM context) {
+    auto& search = *reinterpret_cast<QuestionSearch*>(context);
+    wchar_t className[16] = {};
+    ::GetClassNameW(window, className, 16);
+    if (::GetWindow(window, GW_OWNER) != search.owner || std::wstring(className) != L"#32770" ||
+        !::IsWindowVisible(window)) {
+        return TRUE;
+    }
+    search.found = window;
+    return FALSE;
+}
+
+// The question the program shows over its window, once it is there; null when none came.
+HWND WaitForQuestion(HWND main, HANDLE child) {
+    QuestionSearch search{main};
+    PumpUntil([&] {
+        search.found = nullptr;
+        ::EnumWindows(&FindQuestion, reinterpret_cast<LPARAM>(&search));
+        return search.found != nullptr || ::WaitForSingleObject(child, 0) == WAIT_OBJECT_0;
+    });
+    return search.found;
+}
+
+// An edit box's text in another process: asked of the box itself, which GetWindowText does not.
+std::wstring EditTextOf(HWND box) {
+    const auto length = static_cast<std::size_t>(::SendMessageW(box, WM_GETTEXTLENGTH, 0, 0));
+    std::wstring text(length + 1, L'\0');
+    text.resize(static_cast<std::size_t>(
+        ::SendMessageW(box, WM_GETTEXT, static_cast<WPARAM>(text.size()), reinterpret_cast<LPARAM>(text.data()))));
+    return text;
+}
+
+void PressEscapeIn(HWND window) {
+    ::PostMessageW(window, WM_KEYDOWN, VK_ESCAPE, 1);
+    ::PostMessageW(window, WM_KEYUP, VK_ESCAPE, 1 | (1u << 30) | (1u << 31));
+}
+
 HWND ControlOf(HWND main, std::string_view name) {
     return ::GetDlgItem(::GetDlgItem(main, kTabControlId), ControlId(name));
 }
@@ -52,9 +95,7 @@ struct EndCase {
 const EndCase kEndCases[] = {
     {"Esc in the article box",
      [](HWND main) {
-         HWND source = ControlOf(main, control::kSourceBox);
-         ::PostMessageW(source, WM_KEYDOWN, VK_ESCAPE, 1);
-         ::PostMessageW(source, WM_KEYUP, VK_ESCAPE, 1 | (1u << 30) | (1u << 31));
+         PressEscapeIn(ControlOf(main, control::kSourceBox));
      }},
     {"the frame's close button", [](HWND main) { ::PostMessageW(main, WM_SYSCOMMAND, SC_CLOSE, 0); }},
 };
@@ -89,8 +130,37 @@ TEST(WindowExit, EndingDuringARunEndsTheProgramAtOnce) {
         DWORD_PTR result = 0;
         EXPECT_NE(::SendMessageTimeoutW(main, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &result), 0);
 
-        const ULONGLONG start = ::GetTickCount64();
+        // Asked first: Esc in the question keeps everything.
         c.end(main);
+        HWND question = WaitForQuestion(main, child);
+        if (!question) {
+            ADD_FAILURE() << "no question";
+            ::TerminateProcess(child, 1);
+            WaitForChild(child);
+            continue;
+        }
+        EXPECT_EQ(WindowTextOf(question), L"信息：");
+        EXPECT_NE(StaticTextsOf(question).find(L"确定要退出吗？"), std::wstring::npos) << StaticTextsOf(question);
+        EXPECT_EQ(WindowTextOf(::GetDlgItem(question, IDOK)), L"退出");
+        EXPECT_EQ(WindowTextOf(::GetDlgItem(question, IDCANCEL)), L"取消");
+        PressEscapeIn(question);
+        EXPECT_TRUE(PumpUntil([&] { return !::IsWindow(question); })) << "Esc left the question open";
+        EXPECT_EQ(::WaitForSingleObject(child, 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "the program ended";
+        EXPECT_EQ(EditTextOf(ControlOf(main, control::kSourceBox)), L"等待中的文章");
+        EXPECT_FALSE(::IsWindowEnabled(generate)) << "the run is still going";
+
+        // Asked again: "退出" ends it at once.
+        c.end(main);
+        question = WaitForQuestion(main, child);
+        if (!question) {
+            ADD_FAILURE() << "no second question";
+            ::TerminateProcess(child, 1);
+            WaitForChild(child);
+            continue;
+        }
+        const ULONGLONG start = ::GetTickCount64();
+        ::PostMessageW(question, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(::GetDlgItem(question, IDOK)));
         EXPECT_EQ(WaitForChild(child), 0);
         std::printf("%s: the program ended %llu ms after it was asked to\n", c.name,
                     static_cast<unsigned long long>(::GetTickCount64() - start));

@@ -87,8 +87,8 @@ TEST_F(WindowFlows, BatchSavesWhatTheServiceAnsweredForEachFile) {
 constexpr int kSilentFiles = 20;
 
 // The child: files imported, the batch started against a service that never answers, then, once
-// the service holds every upload, the window closed and the program ended the way the real one
-// ends, while every worker still waits.
+// the service holds every upload, the window closed (the question answered "退出") and the
+// program ended the way the real one ends, while every worker still waits.
 int CloseWhileWorkersWait() {
     const std::wstring in = WideEnvironment(L"SEO_TEST_INPUT");
     const std::wstring out = WideEnvironment(L"SEO_TEST_OUTPUT");
@@ -105,7 +105,10 @@ int CloseWhileWorkersWait() {
     window.Click(control::kBatchProcessButton);
     const auto uploadsHeld = [&log, before] { return CountLines(log) >= before + kSilentFiles; };
     if (!PumpUntil(uploadsHeld)) return 3;
+    // The batch going, closing asks first: "退出".
+    window.Dialogs().exitAnswers.push_back(true);
     ::SendMessageW(window.Window().Handle(), WM_CLOSE, 0, 0);
+    if (window.Dialogs().exitQuestions != 1 || window.Window().Handle() != nullptr) return 4;
     EndProgram(0);
 }
 const ChildRoutineRegistration kCloseWhileWorkersWait("close-while-workers-wait", &CloseWhileWorkersWait);

@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "win32/exit_question.h"
 #include "win32/message_loop.h"
 #include "window/window_bindings.h"
 #include "window_capture.h"
@@ -20,6 +21,7 @@ WindowUnderTest::WindowUnderTest(const WindowSettings& settings)
     dialogs_ = dialogs.get();
     services_ = std::make_unique<Win32WindowServices>(*window_, std::move(dialogs));
     BindWindow(*window_, *services_, state_);
+    AskBeforeExit(*window_, *services_, state_);
     SetKeyWindow(window_.get());
     window_->Show();
     DispatchPendingMessages();

@@ -56,6 +56,14 @@ public:
         retryAnswers.pop_front();
         return retry;
     }
+    bool AskToExit(HWND owner) override {
+        ++exitQuestions;
+        if (realExitQuestion) return SystemDialogs().AskToExit(owner);
+        if (exitAnswers.empty()) return false;
+        const bool exit = exitAnswers.front();
+        exitAnswers.pop_front();
+        return exit;
+    }
 
     std::vector<Message> messages;
     std::vector<FileDialog> fileDialogs;
@@ -66,9 +74,12 @@ public:
     std::deque<std::wstring> folderAnswers;
     std::vector<BatchReportView> reports;
     std::deque<bool> retryAnswers;  // what the batch details answer, in turn; false when none is left
-    // The real message box and batch details window, for a test to find and drive.
+    int exitQuestions = 0;          // how often ending the program was asked about
+    std::deque<bool> exitAnswers;   // "退出" (true) or "取消", in turn; "取消" when none is left
+    // The real message box, batch details window and question, for a test to find and drive.
     bool realMessageBoxes = false;
     bool realReportWindow = false;
+    bool realExitQuestion = false;
 };
 
 WindowSettings TestSettings(const std::string& serviceHost = "127.0.0.1:8790");
