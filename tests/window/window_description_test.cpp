@@ -72,7 +72,9 @@ TEST(WindowDescription, EveryControlHasAnAccessibleName) {
         if (textNamesIt) {
             EXPECT_TRUE(control.accessibleName.empty()) << "its text is its name";
             EXPECT_EQ(AccessibleName(control, settings), InitialText(control, settings));
-            if (control.onClick != ClickHandler::StatusDetails) EXPECT_FALSE(AccessibleName(control, settings).empty());
+            if (control.onClick != ClickHandler::StatusDetails) {
+                EXPECT_FALSE(AccessibleName(control, settings).empty());
+            }
         } else {
             EXPECT_FALSE(control.accessibleName.empty()) << "nothing else would name it";
             EXPECT_EQ(AccessibleName(control, settings), control.accessibleName);
