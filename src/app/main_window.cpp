@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QQuickWidget>
 #include <QScreen>
@@ -226,9 +227,16 @@ void MainWindow::StepPage(int step) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    if (mayClose_ && !mayClose_()) {
-        event->ignore();
-        return;
+    if (mayClose_) {
+        const QPointer<QWidget> typingIn = focusWidget();
+        if (!mayClose_()) {
+            // The question had the keyboard: it goes back where the user was typing, also where
+            // no window manager hands the activation back.
+            activateWindow();
+            if (typingIn) typingIn->setFocus(Qt::OtherFocusReason);
+            event->ignore();
+            return;
+        }
     }
     QWidget::closeEvent(event);
 }

@@ -46,10 +46,18 @@ public:
     NoQuitOnClose& operator=(const NoQuitOnClose&) = delete;
 };
 
+// Esc is the window's shortcut: like a person's key, it reaches the window only once the window
+// is active again (after a question closed, that takes the window system a moment).
+void PressEscapeIn(QWidget* target) {
+    QWidget* window = target->window();
+    window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window)) qWarning("the window did not become active for Esc");
+    target->setFocus();
+    QTest::keyClick(target, Qt::Key_Escape);
+}
+
 void PressEscapeInTheSourceBox(BoundWindow& bound) {
-    auto* source = FindControl<QPlainTextEdit>(*bound.window, control::kSourceBox);
-    source->setFocus();
-    QTest::keyClick(source, Qt::Key_Escape);
+    PressEscapeIn(FindControl<QPlainTextEdit>(*bound.window, control::kSourceBox));
 }
 
 // `prepare` gives what must stay alive while the window is closed (a batch), or nothing.
@@ -122,6 +130,7 @@ private slots:
         auto* source = FindControl<QPlainTextEdit>(*bound.window, control::kSourceBox);
         source->setFocus();
         bool cancelled = false;
+        QString afterCancel;
         QString question, title, exitText, stayText, defaultText;
         QTimer::singleShot(0, [&] {
             QTest::keyClicks(source, QStringLiteral("unsaved"));
@@ -136,13 +145,23 @@ private slots:
                 box->grab().save(ScreenshotFile(QStringLiteral("exit-question")));
                 QTest::keyClick(box, Qt::Key_Escape);
             });
-            QTest::keyClick(source, Qt::Key_Escape);
-            cancelled = bound.window->isVisible() && source->toPlainText() == QStringLiteral("unsaved") &&
-                        source->hasFocus();
+            PressEscapeIn(source);
+            // The window stays with its article; the keyboard comes back to the box once the
+            // window system has made the window active again.
+            cancelled = QTest::qWaitFor(
+                [&] {
+                    return bound.window->isVisible() && source->toPlainText() == QStringLiteral("unsaved") &&
+                           source->hasFocus();
+                },
+                20000);
+            afterCancel = QStringLiteral("visible %1, article \"%2\", box has the keyboard %3")
+                              .arg(bound.window->isVisible())
+                              .arg(source->toPlainText())
+                              .arg(source->hasFocus());
             AnswerNextModal([](QWidget* shown) {
                 shown->findChild<QPushButton*>(QStringLiteral("exitButton"))->click();
             });
-            QTest::keyClick(source, Qt::Key_Escape);
+            PressEscapeIn(source);
         });
         QCOMPARE(RunLoop(), 0);
         QCOMPARE(title, QStringLiteral("信息："));
@@ -150,7 +169,8 @@ private slots:
         QCOMPARE(exitText, QStringLiteral("退出"));
         QCOMPARE(stayText, QStringLiteral("取消"));
         QCOMPARE(defaultText, QStringLiteral("取消"));
-        QVERIFY2(cancelled, "Esc in the question left the window or its article changed");
+        QVERIFY2(cancelled, qPrintable(QStringLiteral("Esc in the question did not leave the window as it was: ") +
+                                       afterCancel));
         QCOMPARE(bound.record.exitQuestions, 2);
         QVERIFY(!bound.window->isVisible());
     }
