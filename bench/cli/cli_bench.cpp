@@ -1,7 +1,7 @@
 // The console program's batch, measured as a user meets it: from the command to its exit, a
 // batch of N files of 4 KiB against the stand-in service on loopback, beside the floor the
 // window's batch benchmark uses, measured in the same run: the same N uploads sent at once by a
-// bare libcurl multi loop of this program's own. Medians of 5 rounds, the two sides taking turns.
+// bare libcurl multi loop (bench/support). Medians of 5 rounds, the two sides taking turns.
 // Every file the console program wrote is checked against the service's answer.
 // Usage: cli_bench [--files N] [--jobs N]...   (each --jobs adds a figure; default: the
 //        program's own default and 0, every file at once)
@@ -24,69 +24,19 @@
 #include "support/child_process.h"
 #include "support/service_process.h"
 #include "text/text_ops.h"
+#include "upload_floor.h"
 
 namespace seo {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::Median;
+using bench::MultiUploadSeconds;
+using bench::SampleText;
+using bench::SecondsSince;
 namespace fs = std::filesystem;
 
 constexpr int kRounds = 5;
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-Text SampleText(std::size_t bytes, int seed) {
-    // Mixed code page 936 and ASCII, with line breaks, as an article would be.
-    const Text pieces[] = {Utf8ToAnsi(u8"我们的文章很重要，"), "SEO content ", Utf8ToAnsi(u8"原创内容生成。"), "\r\n",
-                           std::to_string(seed) + " "};
-    Text text;
-    for (std::size_t i = 0; text.size() < bytes; ++i) text += pieces[(i * 7 + seed) % 5];
-    return text.substr(0, bytes);
-}
-
-size_t Discard(char*, size_t size, size_t count, void*) { return size * count; }
-
-// The floor: every upload at once through one libcurl multi handle, with the header lines the
-// program sends.
-double MultiUploadSeconds(const Text& endpoint, const std::vector<Bytes>& bodies) {
-    CURLM* multi = curl_multi_init();
-    curl_slist* headers = nullptr;
-    headers = curl_slist_append(headers, "Content-Type:multipart/form-data; boundary=----WebKitFormBoundaryB7BfOcAAFtzC33eK");
-    headers = curl_slist_append(headers, "Accept: */*");
-    headers = curl_slist_append(headers, ("Referer: " + endpoint).c_str());
-    headers = curl_slist_append(headers, "Accept-Language: zh-cn");
-    headers = curl_slist_append(headers, "Expect:");
-    std::vector<CURL*> handles;
-    const auto start = Clock::now();
-    for (const Bytes& body : bodies) {
-        CURL* easy = curl_easy_init();
-        curl_easy_setopt(easy, CURLOPT_URL, endpoint.c_str());
-        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.data());
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, Discard);
-        curl_multi_add_handle(multi, easy);
-        handles.push_back(easy);
-    }
-    int running = 1;
-    while (running) {
-        curl_multi_perform(multi, &running);
-        if (running) curl_multi_poll(multi, nullptr, 0, 100, nullptr);
-    }
-    const double seconds = SecondsSince(start);
-    for (CURL* easy : handles) {
-        curl_multi_remove_handle(multi, easy);
-        curl_easy_cleanup(easy);
-    }
-    curl_slist_free_all(headers);
-    curl_multi_cleanup(multi);
-    return seconds;
-}
 
 // The console program from its start to its end; its exit status through `status`.
 double ConsoleSeconds(const std::vector<std::string>& arguments, int& status) {

@@ -1,7 +1,7 @@
 // Whole-flow figures against the stand-in service on loopback, each beside its floor measured
 // in the same run:
 //   batch       N files of 4 KiB: click to last file written, against the same N uploads sent
-//               at once by a libcurl multi loop of this program's own (medians of 5 rounds);
+//               at once by the libcurl multi loop in bench/support (medians of 5 rounds);
 //   big batch   10,000 files: every one written with the service's answer;
 //   generation  a 100-pass run of a 10 KB article, time per pass, against a bare libcurl loop
 //               posting the same 100 bodies.
@@ -46,22 +46,18 @@
 #include "json/json_document.h"
 #include "support/service_process.h"
 #include "text/text_ops.h"
+#include "upload_floor.h"
 
 namespace seo {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::Median;
+using bench::MultiUploadSeconds;
+using bench::SampleText;
+using bench::SecondsSince;
 
 constexpr int kRounds = 5;
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-double SecondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 // The peak resident memory counts from here on.
 void ResetPeakResident() { std::ofstream("/proc/self/clear_refs") << "5"; }
@@ -150,63 +146,6 @@ private:
     std::mutex mutex_;
     std::condition_variable idle_;
 };
-
-size_t Discard(char*, size_t size, size_t count, void* sink) {
-    static_cast<std::string*>(sink)->append(size * count, '\0');
-    return size * count;
-}
-
-// libcurl's own floor for one upload body, with the same header lines the program sends.
-curl_slist* UploadHeaders(const Text& endpoint) {
-    curl_slist* list = nullptr;
-    list = curl_slist_append(list, "Content-Type:multipart/form-data; boundary=----WebKitFormBoundaryB7BfOcAAFtzC33eK");
-    list = curl_slist_append(list, "Accept: */*");
-    list = curl_slist_append(list, ("Referer: " + endpoint).c_str());
-    list = curl_slist_append(list, "Accept-Language: zh-cn");
-    list = curl_slist_append(list, "Expect:");
-    return list;
-}
-
-double MultiUploadSeconds(const Text& endpoint, const std::vector<Bytes>& bodies) {
-    CURLM* multi = curl_multi_init();
-    curl_slist* headers = UploadHeaders(endpoint);
-    std::vector<CURL*> handles;
-    std::vector<std::string> sinks(bodies.size());
-    const auto start = Clock::now();
-    for (std::size_t i = 0; i < bodies.size(); ++i) {
-        CURL* easy = curl_easy_init();
-        curl_easy_setopt(easy, CURLOPT_URL, endpoint.c_str());
-        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, bodies[i].data());
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(bodies[i].size()));
-        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, Discard);
-        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &sinks[i]);
-        curl_multi_add_handle(multi, easy);
-        handles.push_back(easy);
-    }
-    int running = 1;
-    while (running) {
-        curl_multi_perform(multi, &running);
-        if (running) curl_multi_poll(multi, nullptr, 0, 100, nullptr);
-    }
-    const double seconds = SecondsSince(start);
-    for (CURL* easy : handles) {
-        curl_multi_remove_handle(multi, easy);
-        curl_easy_cleanup(easy);
-    }
-    curl_slist_free_all(headers);
-    curl_multi_cleanup(multi);
-    return seconds;
-}
-
-Text SampleText(std::size_t bytes, int seed) {
-    // Mixed code page 936 and ASCII, with line breaks, as an article would be.
-    const Text pieces[] = {Utf8ToAnsi(u8"我们的文章很重要，"), "SEO content ", Utf8ToAnsi(u8"原创内容生成。"), "\r\n",
-                           std::to_string(seed) + " "};
-    Text text;
-    for (std::size_t i = 0; text.size() < bytes; ++i) text += pieces[(i * 7 + seed) % 5];
-    return text.substr(0, bytes);
-}
 
 struct BatchFigures {
     double ours = 0;
@@ -333,7 +272,7 @@ GenerationFigures RunGeneration(const Text& endpoint, int passes) {
         curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
         curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.data());
         curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, Discard);
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, bench::KeepAnswer);
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, &sink);
         curl_easy_perform(easy);
     }
